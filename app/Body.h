@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui_Body.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSettings;
+struct AlertLevelTable;
+
+// The one window. Its constructor does the whole start-up: form, configuration, client,
+// alert levels, one panel per module and, last, the connection to the server.
+class Body : public QMainWindow, private Ui::Body
+{
+    Q_OBJECT
+
+public:
+    explicit Body(const QString &configFile);
+    ~Body() override;
+
+private:
+    void initKovra();
+    void initAlertLevels();
+    void initPanels();
+
+    QString nodeName;
+    QStringList moduleNames;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<AlertLevelTable> alertLevels;
+};

@@ -1,0 +1,37 @@
+#include "AlertLevel.h"
+
+#include "ConfigKeys.h"
+#include "Conversions.h"
+
+#include <QSettings>
+
+AlertLevel readAlertLevel(const QSettings &settings, const QString &name)
+{
+    const auto value = [&](const QString &suffix, const QVariant &fallback = QVariant()) {
+        return settings.value(name + suffix, fallback);
+    };
+    AlertLevel level;
+    level.Name = name;
+    level.Level = Convert::toInteger(value(ConfigKeys::levelNumber, 0));
+    const Convert::Range range = Convert::toRange(Convert::toList(value(ConfigKeys::levelRange)));
+    level.RangeHigh = range.high;
+    level.RangeLow = range.low;
+    level.Brink = Convert::toFlag(value(ConfigKeys::levelBrink, 0));
+    level.Color = Convert::toLevelColor(Convert::toList(value(ConfigKeys::levelColor)));
+    level.Cycle = Convert::toInteger(value(ConfigKeys::levelCycle, 0));
+    level.EventWCycle = Convert::toFlag(value(ConfigKeys::levelEventWCycle, 0));
+    level.EventOnActivated = Convert::toFlag(value(ConfigKeys::levelEventOnActivated, 0));
+    if (level.Brink)
+        level.Color2 = Convert::toLevelColor(Convert::toList(value(ConfigKeys::levelColor2)));
+    return level;
+}
+
+AlertLevelTable readAlertLevelTable(const QSettings &settings)
+{
+    AlertLevelTable table;
+    const QStringList names = Convert::toList(settings.value(ConfigKeys::levelNames));
+    table.levels.reserve(names.size());
+    for (const QString &name : names)
+        table.levels.append(readAlertLevel(settings, name));
+    return table;
+}

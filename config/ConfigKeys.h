@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// Every key name of the configuration file, spelled exactly as it stands in the file.
+// Module and level keys are suffixes: the module's or the level's name comes first.
+namespace ConfigKeys {
+
+inline const QString kovraIp = QStringLiteral("Kovra IP");
+inline const QString kovraPort = QStringLiteral("Kovra Port");
+inline const QString nameOnKovra = QStringLiteral("Name on Kovra");
+inline const QString keyFile = QStringLiteral("Key File");
+inline const QString moduleNames = QStringLiteral("ModuleNames");
+inline const QString monitorCycle = QStringLiteral("MonitorCycle");
+inline const QString levelNames = QStringLiteral("Levels/LevelNames");
+
+inline const QString moduleType = QStringLiteral("/type");
+inline const QString moduleId = QStringLiteral("/id");
+inline const QString moduleDriver = QStringLiteral("/driver");
+inline const QString moduleChannel = QStringLiteral("/ch");
+inline const QString moduleParent = QStringLiteral("/parent");
+inline const QString moduleFullScale = QStringLiteral("/full_scale");
+inline const QString modulePosition = QStringLiteral("/Position in Window");
+inline const QString moduleColor = QStringLiteral("/Color");
+
+inline const QString levelNumber = QStringLiteral("/Level");
+inline const QString levelRange = QStringLiteral("/Range");
+inline const QString levelBrink = QStringLiteral("/Brink");
+inline const QString levelColor = QStringLiteral("/Color");
+inline const QString levelCycle = QStringLiteral("/Cycle");
+inline const QString levelEventWCycle = QStringLiteral("/EventWCycle");
+inline const QString levelEventOnActivated = QStringLiteral("/EventOnActivated");
+inline const QString levelColor2 = QStringLiteral("/Color2");
+
+} // namespace ConfigKeys
+
+// What a key gives when the file does not have it.
+namespace ConfigDefaults {
+
+// A private address of the plant network; a configuration always names its server.
+inline const QString kovraIp = QStringLiteral("192.168.70.10");
+inline const QString kovraPort = QStringLiteral("6057");
+inline const QString nameOnKovra = QStringLiteral("Pelun");
+inline const QString keyFile = QStringLiteral("Pelun");
+constexpr int monitorCycle = 1000;
+constexpr double fullScale = 1000000.0;
+constexpr double rangeHigh = 100.0;
+constexpr double rangeLow = -100.0;
+
+} // namespace ConfigDefaults

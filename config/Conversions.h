@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// How each kind of configuration value becomes a program value. None of them reports an
+// error: a value that does not convert gives 0, false, or the documented fallback.
+namespace Convert {
+
+QString toText(const QVariant &value);
+int toInteger(const QVariant &value);
+double toReal(const QVariant &value);
+bool toFlag(const QVariant &value);
+QStringList toList(const QVariant &value);
+
+int itemToInteger(const QString &item);
+double itemToReal(const QString &item);
+
+struct Range
+{
+    double high;
+    double low;
+};
+// The larger of the first two items is the upper bound; fewer than two items give 100 and -100.
+Range toRange(const QStringList &items);
+
+// Red, green and blue items in 0..255 give an opaque colour, any item outside gives the
+// invalid colour, fewer than three items give white.
+QColor toLevelColor(const QStringList &items);
+
+// "background-color: rgb(r, g, b);" from three items, without any range check; an empty
+// text (no style sheet of its own) when there are fewer than three.
+QString toPanelStyleSheet(const QStringList &items);
+
+struct GridCell
+{
+    int row;
+    int column;
+};
+// Column, then row; fewer than two items stack the module in column 0 at its list index.
+GridCell toPosition(const QStringList &items, int moduleIndex);
+
+} // namespace Convert

@@ -1,0 +1,30 @@
+#include "ModuleConfig.h"
+
+#include "ConfigKeys.h"
+
+#include <QSettings>
+
+QStringList readModuleNames(const QSettings &settings)
+{
+    return Convert::toList(settings.value(ConfigKeys::moduleNames));
+}
+
+ModuleConfig readModuleConfig(const QSettings &settings, const QString &module, int moduleIndex)
+{
+    const auto value = [&](const QString &suffix, const QVariant &fallback = QVariant()) {
+        return settings.value(module + suffix, fallback);
+    };
+    ModuleConfig config;
+    config.name = module;
+    config.type = Convert::toText(value(ConfigKeys::moduleType, QString()));
+    config.id = Convert::toText(value(ConfigKeys::moduleId, QString()));
+    config.driver = Convert::toText(value(ConfigKeys::moduleDriver, QString()));
+    config.ch = Convert::toText(value(ConfigKeys::moduleChannel, QString()));
+    config.isParent = Convert::toFlag(value(ConfigKeys::moduleParent, 0));
+    config.fullScale = Convert::toReal(value(ConfigKeys::moduleFullScale, ConfigDefaults::fullScale));
+    config.monitorCycle =
+            Convert::toInteger(settings.value(ConfigKeys::monitorCycle, ConfigDefaults::monitorCycle));
+    config.cell = Convert::toPosition(Convert::toList(value(ConfigKeys::modulePosition)), moduleIndex);
+    config.styleSheet = Convert::toPanelStyleSheet(Convert::toList(value(ConfigKeys::moduleColor)));
+    return config;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Conversions.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+// Everything the configuration says about one module (one counter channel), read in the
+// order of the file's documentation: type, id, driver, ch, parent, full scale, the general
+// monitor cycle, position and colour.
+struct ModuleConfig
+{
+    QString name;
+    QString type;
+    QString id;
+    QString driver;
+    QString ch;
+    bool isParent = false;
+    double fullScale = 0.0;
+    int monitorCycle = 0;
+    Convert::GridCell cell{0, 0};
+    QString styleSheet; // empty: the panel shows the window's background
+
+    QString chAddress() const { return driver + QLatin1Char('.') + ch; }
+};
+
+QStringList readModuleNames(const QSettings &settings);
+
+// moduleIndex is the module's place in "ModuleNames", which is its default grid row.
+ModuleConfig readModuleConfig(const QSettings &settings, const QString &module, int moduleIndex);

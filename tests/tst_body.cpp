@@ -1,0 +1,97 @@
+#include "Body.h"
+#include "IniFile.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QTcpServer>
+#include <QtTest>
+
+// The window with a configuration that has no modules: the server it names is a local
+// listener of this test, so nothing leaves the machine.
+class BodyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void emptyWindow();
+    void formLayout();
+    void quitClosesAndEndsTheLoopWithZero();
+
+private:
+    std::unique_ptr<QTcpServer> server;
+    std::unique_ptr<IniFile> config;
+};
+
+void BodyTest::init()
+{
+    server = std::make_unique<QTcpServer>();
+    QVERIFY(server->listen(QHostAddress::LocalHost, 0));
+    config = std::make_unique<IniFile>(QByteArray());
+    const QString keyBase = config->folder() + QStringLiteral("/Pelun");
+    config->writeBeside(QStringLiteral("Pelun.key"), "key0 key1\n");
+    const QByteArray ini = "[General]\nKovra IP=127.0.0.1\nKovra Port="
+            + QByteArray::number(server->serverPort()) + "\nKey File=" + keyBase.toUtf8() + "\n";
+    config->writeBeside(QStringLiteral("Pelun.ini"), ini);
+}
+
+void BodyTest::emptyWindow()
+{
+    Body window(config->path());
+    QCOMPARE(window.objectName(), QStringLiteral("Body"));
+    QCOMPARE(window.size(), QSize(496, 184));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pelun"));
+    QCOMPARE(window.styleSheet(), QStringLiteral("background-color: rgb(180, 140, 120);"));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage picture = window.grab().toImage();
+    QCOMPARE(picture.size(), QSize(496, 184));
+    QCOMPARE(picture.pixelColor(248, 92), QColor(180, 140, 120));
+    QCOMPARE(picture.pixelColor(2, 2), QColor(180, 140, 120));
+}
+
+void BodyTest::formLayout()
+{
+    Body window(config->path());
+    auto *central = window.findChild<QWidget *>(QStringLiteral("centralwidget"));
+    QVERIFY(central);
+    QCOMPARE(window.centralWidget(), central);
+
+    auto *outer = central->findChild<QGridLayout *>(QStringLiteral("gridLayout_2"));
+    QVERIFY(outer);
+    QCOMPARE(central->layout(), outer);
+    QCOMPARE(outer->spacing(), 1);
+    QCOMPARE(outer->contentsMargins(), QMargins(3, 3, 3, 3));
+
+    auto *base = central->findChild<QGridLayout *>(QStringLiteral("Base"));
+    QVERIFY(base);
+    QCOMPARE(base->spacing(), 3);
+    QCOMPARE(outer->itemAtPosition(0, 0)->layout(), base);
+    QCOMPARE(base->count(), 0);
+
+    auto *quit = window.findChild<QAction *>(QStringLiteral("actionQuit"));
+    QVERIFY(quit);
+    QCOMPARE(quit->parent(), &window);
+    QCOMPARE(quit->text(), QStringLiteral("Quit"));
+    QVERIFY(quit->shortcut().isEmpty());
+    QVERIFY(quit->associatedWidgets().isEmpty());
+}
+
+void BodyTest::quitClosesAndEndsTheLoopWithZero()
+{
+    Body window(config->path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *quit = window.findChild<QAction *>(QStringLiteral("actionQuit"));
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(BodyTest)
+#include "tst_body.moc"
