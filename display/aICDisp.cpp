@@ -1,0 +1,172 @@
+#include "aICDisp.h"
+
+#include "AlertLevel.h"
+#include "PixelLine.h"
+#include "Readout.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+namespace {
+
+// World rectangle of the drawing: sample indexes across with a margin of 5 samples on either
+// side of the history, scale values up with half a unit below 0 and above 10.
+constexpr double sampleLeft = -5.0;
+constexpr double sampleRight = aICDisp::historyCapacity + 5.0;
+constexpr double scaleBottom = -0.5;
+constexpr double scaleTop = 10.5;
+constexpr int scaleMax = 10;
+
+const QColor noLevelColour(255, 255, 255);
+const QColor gridColour(220, 220, 220);
+const QColor readoutColour(0, 0, 0);
+const QColor traceColour(230, 0, 255);
+
+} // namespace
+
+aICDisp::aICDisp(QWidget *parent)
+    : QFrame(parent)
+    , blinkTimer(new QTimer(this))
+{
+    connect(blinkTimer, &QTimer::timeout, this, &aICDisp::alarmCycle);
+    blinkTimer->setInterval(10);
+    setMouseTracking(true);
+}
+
+void aICDisp::setFullScale(double fullScale)
+{
+    this->fullScale = fullScale;
+}
+
+void aICDisp::setModuleId(const QString &id)
+{
+    moduleId = id;
+}
+
+void aICDisp::setLevelTable(const AlertLevelTable *table)
+{
+    levelTable = table;
+}
+
+void aICDisp::pushValue(double raw)
+{
+    value = raw / fullScale * 10.0;
+    history.append(value);
+    while (history.size() > historyCapacity)
+        history.removeFirst();
+    update();
+}
+
+int aICDisp::lookupLevel(double v, bool *eventOnActivated, QColor *colour)
+{
+    const AlertLevel *match = nullptr;
+    if (levelTable) {
+        const auto &levels = levelTable->levels;
+        const auto found = std::find_if(levels.cbegin(), levels.cend(),
+                                        [v](const AlertLevel &level) { return level.contains(v); });
+        if (found != levels.cend())
+            match = &*found;
+    }
+    if (!match) {
+        if (colour)
+            *colour = noLevelColour;
+        return 0;
+    }
+
+    QColor shown;
+    if (match->Brink) {
+        shown = blinkColour(*match);
+    } else {
+        if (blinkTimer->isActive()) {
+            blinkPhase = 0;
+            blinkTimer->stop();
+        }
+        shown = match->Color;
+    }
+    alertOnCycle = match->EventWCycle;
+    *eventOnActivated = match->EventOnActivated;
+    if (colour)
+        *colour = shown;
+    return match->Level;
+}
+
+// A blink that is already running keeps its period and phase, even when the value has moved
+// on to another blinking level.
+QColor aICDisp::blinkColour(const AlertLevel &level)
+{
+    if (!blinkTimer->isActive()) {
+        blinkPhase = 0;
+        blinkTimer->setInterval(level.blinkInterval());
+        blinkTimer->start();
+    }
+    return blinkPhase == 0 ? level.Color : level.Color2;
+}
+
+void aICDisp::alarmCycle()
+{
+    blinkPhase = blinkPhase + 1 > 1 ? 0 : blinkPhase + 1;
+    if (alertOnCycle)
+        emit alert();
+    update();
+}
+
+// The frame of the base class is not drawn: the background fills the whole widget.
+void aICDisp::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    bool eventOnActivated = false;
+    QColor background;
+    lookupLevel(value, &eventOnActivated, &background);
+    painter.fillRect(rect(), background);
+
+    coord.setPixelRect(0.0, 0.0, width(), height());
+    coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
+
+    drawGrid(painter);
+    painter.setPen(readoutColour);
+    drawReadout(painter, size(), mainDigits(value), extraDigits(value));
+    drawTrace(painter);
+}
+
+void aICDisp::drawGrid(QPainter &painter)
+{
+    QVarLengthArray<QLine, scaleMax + 1> lines;
+    const double left = coord.xToPixel(0.0);
+    const double right = coord.xToPixel(historyCapacity);
+    for (int k = 0; k <= scaleMax; ++k) {
+        const double y = coord.yToPixel(k);
+        if (const auto line = pixelLine(QPointF(left, y), QPointF(right, y), size()))
+            lines.append(*line);
+    }
+    painter.setPen(gridColour);
+    painter.drawLines(lines.constData(), lines.size());
+}
+
+// All segments go to the painter in one call; they are separate lines all the same, so the
+// picture is that of drawing them one by one.
+void aICDisp::drawTrace(QPainter &painter)
+{
+    QVarLengthArray<QLine, historyCapacity> lines;
+    QPointF from(coord.xToPixel(0.0), coord.yToPixel(history.value(0)));
+    for (int i = 1; i < history.size(); ++i) {
+        const QPointF to(coord.xToPixel(i), coord.yToPixel(history.at(i)));
+        if (const auto line = pixelLine(from, to, size()))
+            lines.append(*line);
+        from = to;
+    }
+    painter.setPen(traceColour);
+    painter.drawLines(lines.constData(), lines.size());
+}
+
+void aICDisp::mouseMoveEvent(QMouseEvent *) { }
+
+void aICDisp::mousePressEvent(QMouseEvent *) { }
+
+void aICDisp::mouseReleaseEvent(QMouseEvent *) { }
+
+void aICDisp::mouseDoubleClickEvent(QMouseEvent *) { }
+
+void aICDisp::wheelEvent(QWheelEvent *) { }
