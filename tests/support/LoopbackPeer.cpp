@@ -1,0 +1,64 @@
+#include "LoopbackPeer.h"
+
+#include <QTest>
+
+LoopbackPeer::LoopbackPeer()
+{
+    server.listen(QHostAddress::LocalHost, 0);
+}
+
+bool LoopbackPeer::waitForClient(int timeoutMs)
+{
+    if (!QTest::qWaitFor([this] { return server.hasPendingConnections(); }, timeoutMs))
+        return false;
+    connection.reset(server.nextPendingConnection());
+    // The server would delete it with itself; this peer owns it instead.
+    connection->setParent(nullptr);
+    input.clear();
+    QObject::connect(connection.get(), &QIODevice::readyRead, connection.get(),
+                     [this] { input += connection->readAll(); });
+    return true;
+}
+
+bool LoopbackPeer::connectionPending(int settleMs)
+{
+    QTest::qWait(settleMs);
+    return server.hasPendingConnections();
+}
+
+bool LoopbackPeer::waitForClientGone(int timeoutMs)
+{
+    return connection
+        && QTest::qWaitFor(
+               [this] { return connection->state() == QAbstractSocket::UnconnectedState; },
+               timeoutMs);
+}
+
+void LoopbackPeer::send(const QByteArray &bytes)
+{
+    if (!connection)
+        return;
+    connection->write(bytes);
+    connection->flush();
+}
+
+void LoopbackPeer::closeConnection()
+{
+    if (connection)
+        connection->disconnectFromHost();
+}
+
+bool LoopbackPeer::waitForReceived(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([this, count] { return input.size() >= count; }, timeoutMs);
+}
+
+QByteArray LoopbackPeer::takeLine(int timeoutMs)
+{
+    if (!QTest::qWaitFor([this] { return input.contains('\n'); }, timeoutMs))
+        return QByteArray();
+    const int end = input.indexOf('\n') + 1;
+    const QByteArray line = input.left(end);
+    input.remove(0, end);
+    return line;
+}
