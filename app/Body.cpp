@@ -2,6 +2,7 @@
 
 #include "AlertLevel.h"
 #include "ConnectionConfig.h"
+#include "Kovra.h"
 #include "ModuleConfig.h"
 
 #include <QSettings>
@@ -17,14 +18,22 @@ Body::Body(const QString &configFile)
     initKovra();
     initAlertLevels();
     initPanels();
+    kovra->ConnectToKovra();
 }
 
-Body::~Body() = default;
+Body::~Body()
+{
+    // The panels live in the central widget; they go while the client they point to is alive.
+    delete centralwidget;
+    centralwidget = nullptr;
+}
 
 void Body::initKovra()
 {
     const ConnectionConfig connection = readConnectionConfig(*settings);
     nodeName = connection.nodeName;
+    kovra = std::make_unique<Kovra>();
+    kovra->SetUp(connection.ip, connection.port, connection.nodeName, connection.keyFile);
 }
 
 void Body::initAlertLevels()

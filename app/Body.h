@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class Kovra;
 class QSettings;
 struct AlertLevelTable;
 
@@ -26,6 +27,9 @@ private:
     void initAlertLevels();
     void initPanels();
 
+    // Panels and displays hold plain pointers to the client and the level table, so the
+    // destructor removes them before these members go.
+    std::unique_ptr<Kovra> kovra;
     QString nodeName;
     QStringList moduleNames;
     std::unique_ptr<QSettings> settings;

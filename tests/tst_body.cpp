@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 // The window with a configuration that has no modules: the server it names is a local
@@ -17,6 +18,7 @@ private slots:
     void emptyWindow();
     void formLayout();
     void quitClosesAndEndsTheLoopWithZero();
+    void clientAnswersTheConfiguredServer();
 
 private:
     std::unique_ptr<QTcpServer> server;
@@ -91,6 +93,16 @@ void BodyTest::quitClosesAndEndsTheLoopWithZero()
     watchdog.start(5000);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!window.isVisible());
+}
+
+void BodyTest::clientAnswersTheConfiguredServer()
+{
+    Body window(config->path());
+    QTRY_VERIFY(server->hasPendingConnections());
+    const std::unique_ptr<QTcpSocket> connection(server->nextPendingConnection());
+    connection->write("1\n");
+    QTRY_VERIFY(connection->canReadLine());
+    QCOMPARE(connection->readLine(), QByteArray("Pelun key1\n"));
 }
 
 QTEST_MAIN(BodyTest)

@@ -1,7 +1,28 @@
+#include "IniFile.h"
+#include "LoopbackPeer.h"
+
 #include <QProcess>
 #include <QtTest>
 
-// The program as a user starts it: only its command line is exercised here.
+namespace {
+
+// The program, started in workDir, ends by itself with status 1 and says why on stderr.
+void endsAtStart(const QString &workDir, const QStringList &arguments, const QString &message)
+{
+    QProcess pelun;
+    pelun.setWorkingDirectory(workDir);
+    pelun.start(QStringLiteral(PELUN_BINARY), arguments);
+    QVERIFY(pelun.waitForFinished(10000));
+    QCOMPARE(pelun.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pelun.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(pelun.readAllStandardError());
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+}
+
+} // namespace
+
+// The program as a user starts it: its command line, its configuration file and its
+// connection, seen from outside the process.
 class MainTest : public QObject
 {
     Q_OBJECT
@@ -9,6 +30,10 @@ class MainTest : public QObject
 private slots:
     void badCommandLine_data();
     void badCommandLine();
+    void configFileSelection_data();
+    void configFileSelection();
+    void noConfigAndNoDefaultKeyFile();
+    void answersTheServerWithoutShowingTheKey();
 };
 
 void MainTest::badCommandLine_data()
@@ -27,14 +52,66 @@ void MainTest::badCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QTemporaryDir workDir;
+    endsAtStart(workDir.path(), arguments, message);
+}
+
+// Each configuration names a key file that does not exist, so the one that was read shows in
+// the message with which the program ends, before it opens its window.
+void MainTest::configFileSelection_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("-c") << QStringList { "-c", "chosen.ini" } << "Cannot open [from-chosen.key]";
+    QTest::newRow("--config") << QStringList { "--config", "chosen.ini" }
+                              << "Cannot open [from-chosen.key]";
+    QTest::newRow("without the option") << QStringList() << "Cannot open [from-working-dir.key]";
+}
+
+void MainTest::configFileSelection()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const IniFile workDir("[General]\nKey File=from-working-dir\n");
+    workDir.writeBeside("chosen.ini", "[General]\nKey File=from-chosen\n");
+    endsAtStart(workDir.folder(), arguments, message);
+}
+
+void MainTest::noConfigAndNoDefaultKeyFile()
+{
+    QTemporaryDir workDir;
+    endsAtStart(workDir.path(), QStringList(), "Cannot open [Pelun.key]");
+}
+
+void MainTest::answersTheServerWithoutShowingTheKey()
+{
+    const QByteArray key("k3y-n0t-f0r-the-l0g");
+    LoopbackPeer peer;
+    const IniFile config("[General]\nKovra IP=127.0.0.1\nKovra Port=" + peer.portText().toUtf8()
+                         + "\nKey File=Pelun\n");
+    config.writeBeside("Pelun.key", "first " + key + "\nthird\n");
+
     QProcess pelun;
-    pelun.setWorkingDirectory(workDir.path());
-    pelun.start(QStringLiteral(PELUN_BINARY), arguments);
-    QVERIFY(pelun.waitForFinished(10000));
-    QCOMPARE(pelun.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(pelun.exitCode(), 1);
-    QVERIFY2(QString::fromLocal8Bit(pelun.readAllStandardError()).contains(message),
-             qPrintable(message));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_LOGGING_RULES", "*.debug=true");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    pelun.setProcessEnvironment(environment);
+    pelun.setWorkingDirectory(config.folder());
+    pelun.start(QStringLiteral(PELUN_BINARY), QStringList());
+
+    QVERIFY(peer.waitForClient(10000));
+    peer.send("4\n");
+    QCOMPARE(peer.takeLine(), "Pelun " + key + "\n");
+    peer.send("ok\nx>Pelun.1 Reset\n");
+    QCOMPARE(peer.takeLine(), QByteArray("Pelun.1>x Er: Undefined Command\n"));
+    QCOMPARE(pelun.state(), QProcess::Running);
+
+    pelun.terminate();
+    if (!pelun.waitForFinished(5000)) {
+        pelun.kill();
+        QVERIFY(pelun.waitForFinished(5000));
+    }
+    const QByteArray output = pelun.readAllStandardOutput() + pelun.readAllStandardError();
+    QVERIFY2(!output.contains(key), output.constData());
 }
 
 QTEST_GUILESS_MAIN(MainTest)
