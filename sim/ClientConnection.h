@@ -1,0 +1,54 @@
+#pragma once
+
+#include "LineSplitter.h"
+
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+
+// One client's TCP connection: the challenge and the reply to it, then the client's lines.
+// Every byte the server sends to this client goes through writeLine, the one place where the
+// delivery to a client can be shaped.
+class ClientConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes the socket over and sends it the challenge number at once.
+    ClientConnection(QTcpSocket *socket, int challenge, QObject *parent = nullptr);
+
+    int challenge() const { return challengeNumber; }
+    QString name() const { return clientName; }
+    // host:port of the client's end, for the log.
+    QString peer() const { return peerAddress; }
+    bool isAccepted() const { return state == State::Accepted; }
+
+    // One complete line, newline included.
+    void writeLine(const QByteArray &line);
+
+    void accept(const QString &name);
+    // Closes the connection; nothing more that the client sent is looked at.
+    void refuse();
+
+signals:
+    // The reply to the challenge: the first line the client sends.
+    void replied(ClientConnection *connection, const QString &name, const QString &key);
+    // A line after acceptance: as the client wrote it (without its newline), and as text.
+    void lineReceived(ClientConnection *connection, const QByteArray &raw, const QString &text);
+    void overlongDropped(ClientConnection *connection);
+    void closed(ClientConnection *connection);
+
+private:
+    enum class State { AwaitReply, Accepted, Closing };
+
+    void readArrived();
+    void takeLine(const QByteArray &line);
+
+    QTcpSocket *socket;
+    LineSplitter splitter;
+    State state = State::AwaitReply;
+    int challengeNumber;
+    QString clientName;
+    QString peerAddress;
+};

@@ -1,0 +1,10 @@
+#include "SimNode.h"
+
+#include "LineLayout.h"
+#include "SMsg.h"
+
+QByteArray SimNode::errorAnswer(const SMsg &msg, const QString &reason)
+{
+    return LineLayout::answer(msg,
+                              QLatin1Char('@') + msg.command + QLatin1String(" Er: ") + reason);
+}

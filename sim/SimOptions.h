@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// The simulator's command line.
+struct SimOptions
+{
+    quint16 port = 6057;
+    QString keyFile;
+    // Empty: no counter drivers, the server only routes.
+    QString driverFile;
+    // Unset: the random walks differ from run to run.
+    std::optional<std::uint64_t> seed;
+    bool help = false;
+};
+
+struct SimOptionsResult
+{
+    SimOptions options;
+    // Empty when the command line was understood.
+    QString error;
+    QString usage;
+};
+
+SimOptionsResult parseSimOptions(const QStringList &arguments);
