@@ -286,13 +286,14 @@ void SimTest::countsFollowTheRate()
     client.send("Pelun.1>System flgon " + driver.toUtf8());
     for (const QByteArray &command : setUp)
         client.send(to + command);
-    client.send(to + start);
-    QCOMPARE(client.readLine(), driver.toUtf8() + ">Pelun _ChangedIsBusy 1");
+    // Started before the start command, so that the time measured covers the whole count.
     QElapsedTimer counting;
     counting.start();
+    client.send(to + start);
+    QCOMPARE(client.readLine(), driver.toUtf8() + ">Pelun _ChangedIsBusy 1");
     QCOMPARE(client.readLine(presetMs + 5000), driver.toUtf8() + ">Pelun _ChangedIsBusy 0");
     // Only a lower bound: the device must not report idle before its preset ran out.
-    QVERIFY2(counting.elapsed() >= presetMs - 50, qPrintable(QString::number(counting.elapsed())));
+    QVERIFY2(counting.elapsed() >= presetMs - 5, qPrintable(QString::number(counting.elapsed())));
 
     for (int i = 0; i < channels.size(); ++i) {
         const QByteArray channel = driver.toUtf8() + '.' + channels.at(i).toUtf8();
