@@ -36,8 +36,6 @@ CounterDriver::CounterDriver(DriverDefinition definition, const QElapsedTimer &c
     connect(&countTimer, &QTimer::timeout, this, &CounterDriver::finishCount);
 }
 
-CounterDriver::~CounterDriver() = default;
-
 QVector<QByteArray> CounterDriver::handle(const SMsg &msg)
 {
     // Answers and events to a driver want no reply; answering them could start a ping-pong.

@@ -19,7 +19,6 @@ public:
     // `clock` is the simulator's time base, shared by every driver.
     CounterDriver(DriverDefinition definition, const QElapsedTimer &clock,
                   QObject *parent = nullptr);
-    ~CounterDriver() override;
 
     QString name() const override { return nodeName; }
     QVector<QByteArray> handle(const SMsg &msg) override;
