@@ -4,6 +4,7 @@
 #include "ConnectionConfig.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
+#include "aIC.h"
 
 #include <QSettings>
 
@@ -41,7 +42,20 @@ void Body::initAlertLevels()
     alertLevels = std::make_unique<AlertLevelTable>(readAlertLevelTable(*settings));
 }
 
+// Each panel is wired to the client before anything else: the client connects only after
+// all panels exist, so every panel sees the first ConnectionIsReady.
 void Body::initPanels()
 {
     moduleNames = readModuleNames(*settings);
+    for (int index = 0; index < moduleNames.size(); ++index) {
+        auto *panel = new aIC;
+        panel->setKovra(kovra.get());
+        const ModuleConfig module = readModuleConfig(*settings, moduleNames.at(index), index);
+        panel->configure(module);
+        Base->addWidget(panel, module.cell.row, module.cell.column);
+        if (!module.styleSheet.isEmpty())
+            panel->setStyleSheet(module.styleSheet);
+        panel->setLevelTable(alertLevels.get());
+        panels.append(panel);
+    }
 }

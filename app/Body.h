@@ -5,10 +5,12 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
 class Kovra;
+class aIC;
 class QSettings;
 struct AlertLevelTable;
 
@@ -33,5 +35,6 @@ private:
     QString nodeName;
     QStringList moduleNames;
     std::unique_ptr<QSettings> settings;
+    QVector<aIC *> panels; // owned by the central widget, in module order
     std::unique_ptr<AlertLevelTable> alertLevels;
 };

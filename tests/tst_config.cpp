@@ -43,19 +43,26 @@ void ConfigTest::connection_data()
 
     QTest::newRow("all given") << QByteArray("[General]\nKovra IP=127.0.0.1\nKovra Port=7001\n"
                                              "Name on Kovra=Mon\nKey File=keys/mon\n")
-                               << "127.0.0.1" << "7001" << "Mon" << "keys/mon";
+                               << "127.0.0.1"
+                               << "7001"
+                               << "Mon"
+                               << "keys/mon";
     QTest::newRow("percent-escaped keys")
-            << QByteArray("[General]\nKovra%20IP=127.0.0.1\nName%20on%20Kovra=Esc\n")
-            << "127.0.0.1" << "6057" << "Esc" << "Pelun";
+        << QByteArray("[General]\nKovra%20IP=127.0.0.1\nName%20on%20Kovra=Esc\n") << "127.0.0.1"
+        << "6057"
+        << "Esc"
+        << "Pelun";
     QTest::newRow("keys outside any section are General")
-            << QByteArray("Kovra Port=abc\n") << ConfigDefaults::kovraIp << "abc" << "Pelun"
-            << "Pelun";
+        << QByteArray("Kovra Port=abc\n") << ConfigDefaults::kovraIp << "abc"
+        << "Pelun"
+        << "Pelun";
     QTest::newRow("UTF-8 value") << QByteArray("[General]\nName on Kovra=P\xc3\xa9lun\n")
                                  << ConfigDefaults::kovraIp << "6057" << QString::fromUtf8("Pélun")
                                  << "Pelun";
     QTest::newRow("quoted value keeps its comma")
-            << QByteArray("[General]\nKey File=\"a, b\"\n") << ConfigDefaults::kovraIp << "6057"
-            << "Pelun" << "a, b";
+        << QByteArray("[General]\nKey File=\"a, b\"\n") << ConfigDefaults::kovraIp << "6057"
+        << "Pelun"
+        << "a, b";
 }
 
 void ConfigTest::connection()
@@ -81,12 +88,12 @@ void ConfigTest::missingFileGivesDefaults()
     QVERIFY(readModuleNames(settings).isEmpty());
     QVERIFY(readAlertLevelTable(settings).levels.isEmpty());
 
-    // The built-in server is a private IPv4 address.
-    QHostAddress address(config.ip);
+    // The built-in server is a private IPv4 address (10/8, 172.16/12 or 192.168/16).
+    const QHostAddress address(config.ip);
     QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
-    QVERIFY(address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")))
-            || address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")))
-            || address.isInSubnet(QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12"))));
+    const quint32 ip = address.toIPv4Address();
+    QVERIFY((ip >> 24) == 10 || (ip >> 20) == ((172u << 4) | 1u)
+            || (ip >> 16) == ((192u << 8) | 168u));
 }
 
 void ConfigTest::flagWords_data()
@@ -128,43 +135,42 @@ void ConfigTest::levels_data()
     const QColor white(255, 255, 255);
     const QColor invalid;
     QTest::newRow("no section: defaults")
-            << QByteArray() << 0 << 100.0 << -100.0 << false << 0 << white << invalid << false
-            << false;
-    QTest::newRow("all keys")
-            << QByteArray("Level=2\nRange=5, 10\nColor=255, 0, 0\nBrink=1\nColor2=255, 255, 0\n"
-                          "Cycle=500\nEventWCycle=1\nEventOnActivated=1\n")
-            << 2 << 10.0 << 5.0 << true << 500 << QColor(255, 0, 0) << QColor(255, 255, 0) << true
-            << true;
+        << QByteArray() << 0 << 100.0 << -100.0 << false << 0 << white << invalid << false << false;
+    QTest::newRow("all keys") << QByteArray(
+        "Level=2\nRange=5, 10\nColor=255, 0, 0\nBrink=1\nColor2=255, 255, 0\n"
+        "Cycle=500\nEventWCycle=1\nEventOnActivated=1\n")
+                              << 2 << 10.0 << 5.0 << true << 500 << QColor(255, 0, 0)
+                              << QColor(255, 255, 0) << true << true;
     QTest::newRow("swapped range") << QByteArray("Range=8, 2\n") << 0 << 8.0 << 2.0 << false << 0
                                    << white << invalid << false << false;
     QTest::newRow("range of one item") << QByteArray("Range=8\n") << 0 << 100.0 << -100.0 << false
                                        << 0 << white << invalid << false << false;
     QTest::newRow("range with exponent and extra items")
-            << QByteArray("Range=-1.5e1, 2.5, 99\n") << 0 << 2.5 << -15.0 << false << 0 << white
-            << invalid << false << false;
+        << QByteArray("Range=-1.5e1, 2.5, 99\n") << 0 << 2.5 << -15.0 << false << 0 << white
+        << invalid << false << false;
     QTest::newRow("range not a number") << QByteArray("Range=x, 3\n") << 0 << 3.0 << 0.0 << false
                                         << 0 << white << invalid << false << false;
     QTest::newRow("orange") << QByteArray("Color=255, 128, 0\n") << 0 << 100.0 << -100.0 << false
                             << 0 << QColor(255, 128, 0) << invalid << false << false;
-    QTest::newRow("colour component above 255") << QByteArray("Color=255, 256, 0\n") << 0 << 100.0
-                                                << -100.0 << false << 0 << invalid << invalid
-                                                << false << false;
-    QTest::newRow("negative colour component") << QByteArray("Color=0, -1, 0\n") << 0 << 100.0
-                                               << -100.0 << false << 0 << invalid << invalid
-                                               << false << false;
+    QTest::newRow("colour component above 255")
+        << QByteArray("Color=255, 256, 0\n") << 0 << 100.0 << -100.0 << false << 0 << invalid
+        << invalid << false << false;
+    QTest::newRow("negative colour component")
+        << QByteArray("Color=0, -1, 0\n") << 0 << 100.0 << -100.0 << false << 0 << invalid
+        << invalid << false << false;
     QTest::newRow("short colour") << QByteArray("Color=0, 300\n") << 0 << 100.0 << -100.0 << false
                                   << 0 << white << invalid << false << false;
     QTest::newRow("colour item not a number gives 0")
-            << QByteArray("Color=red, 10, 20\n") << 0 << 100.0 << -100.0 << false << 0
-            << QColor(0, 10, 20) << invalid << false << false;
+        << QByteArray("Color=red, 10, 20\n") << 0 << 100.0 << -100.0 << false << 0
+        << QColor(0, 10, 20) << invalid << false << false;
     QTest::newRow("blinking without cycle or colour 2")
-            << QByteArray("Brink=1\n") << 0 << 100.0 << -100.0 << true << 0 << white << white
-            << false << false;
+        << QByteArray("Brink=1\n") << 0 << 100.0 << -100.0 << true << 0 << white << white << false
+        << false;
     QTest::newRow("bad numbers") << QByteArray("Level=two\nCycle=1s\n") << 0 << 100.0 << -100.0
                                  << false << 0 << white << invalid << false << false;
     QTest::newRow("negative level number")
-            << QByteArray("Level=-3\nCycle=-20\n") << -3 << 100.0 << -100.0 << false << -20
-            << white << invalid << false << false;
+        << QByteArray("Level=-3\nCycle=-20\n") << -3 << 100.0 << -100.0 << false << -20 << white
+        << invalid << false << false;
 }
 
 void ConfigTest::levels()
@@ -232,38 +238,49 @@ void ConfigTest::modules_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("styleSheet");
 
-    QTest::newRow("all keys")
-            << QByteArray("[General]\nMonitorCycle=1500\n[Mon1]\ntype=974\nid=M1\ndriver=Counter1\n"
-                          "ch=0\nparent=1\nfull_scale=2.5e3\nPosition in Window=2, 0\n"
-                          "Color=200, 220, 255\n")
-            << "Mon1" << 0 << "974" << "M1" << "Counter1.0" << true << 2500.0 << 1500 << 0 << 2
-            << "background-color: rgb(200, 220, 255);";
+    QTest::newRow("all keys") << QByteArray(
+        "[General]\nMonitorCycle=1500\n[Mon1]\ntype=974\nid=M1\ndriver=Counter1\n"
+        "ch=0\nparent=1\nfull_scale=2.5e3\nPosition in Window=2, 0\n"
+        "Color=200, 220, 255\n")
+                              << "Mon1" << 0 << "974"
+                              << "M1"
+                              << "Counter1.0" << true << 2500.0 << 1500 << 0 << 2
+                              << "background-color: rgb(200, 220, 255);";
     QTest::newRow("no section: defaults, stacked by index")
-            << QByteArray() << "Mon3" << 2 << "" << "" << "." << false << 1000000.0 << 1000 << 2
-            << 0 << "";
+        << QByteArray() << "Mon3" << 2 << ""
+        << ""
+        << "." << false << 1000000.0 << 1000 << 2 << 0 << "";
     QTest::newRow("monitor cycle inside the module is not read")
-            << QByteArray("[M]\nMonitorCycle=5\n") << "M" << 0 << "" << "" << "." << false
-            << 1000000.0 << 1000 << 0 << 0 << "";
+        << QByteArray("[M]\nMonitorCycle=5\n") << "M" << 0 << ""
+        << ""
+        << "." << false << 1000000.0 << 1000 << 0 << 0 << "";
     QTest::newRow("short position and colour")
-            << QByteArray("[M]\nPosition in Window=3\nColor=1, 2\n") << "M" << 4 << "" << ""
-            << "." << false << 1000000.0 << 1000 << 4 << 0 << "";
+        << QByteArray("[M]\nPosition in Window=3\nColor=1, 2\n") << "M" << 4 << ""
+        << ""
+        << "." << false << 1000000.0 << 1000 << 4 << 0 << "";
     QTest::newRow("colour without range check")
-            << QByteArray("[M]\nColor=-5, 300, 007\n") << "M" << 0 << "" << "" << "." << false
-            << 1000000.0 << 1000 << 0 << 0 << "background-color: rgb(-5, 300, 7);";
+        << QByteArray("[M]\nColor=-5, 300, 007\n") << "M" << 0 << ""
+        << ""
+        << "." << false << 1000000.0 << 1000 << 0 << 0 << "background-color: rgb(-5, 300, 7);";
     QTest::newRow("bad numbers give 0")
-            << QByteArray("[General]\nMonitorCycle=1 s\n[M]\nfull_scale=big\n"
-                          "Position in Window=a, -1\n")
-            << "M" << 1 << "" << "" << "." << false << 0.0 << 0 << -1 << 0 << "";
+        << QByteArray("[General]\nMonitorCycle=1 s\n[M]\nfull_scale=big\n"
+                      "Position in Window=a, -1\n")
+        << "M" << 1 << ""
+        << ""
+        << "." << false << 0.0 << 0 << -1 << 0 << "";
     QTest::newRow("name with a blank, section as written")
-            << QByteArray("[Mon 1]\ntype=CT08\nPosition in Window=1, 1\n") << "Mon 1" << 0
-            << "CT08" << "" << "." << false << 1000000.0 << 1000 << 1 << 1 << "";
+        << QByteArray("[Mon 1]\ntype=CT08\nPosition in Window=1, 1\n") << "Mon 1" << 0 << "CT08"
+        << ""
+        << "." << false << 1000000.0 << 1000 << 1 << 1 << "";
     QTest::newRow("name with a blank, section percent-escaped")
-            << QByteArray("[Mon%201]\ntype=CT08\nPosition%20in%20Window=1, 1\n") << "Mon 1" << 0
-            << "CT08" << "" << "." << false << 1000000.0 << 1000 << 1 << 1 << "";
-    QTest::newRow("UTF-8 values")
-            << QByteArray("[Counter]\nid=\xc3\xb8\ndriver=d\xc3\xa9\nch=1\n")
-            << "Counter" << 0 << "" << QString::fromUtf8("ø")
-            << QString::fromUtf8("dé.1") << false << 1000000.0 << 1000 << 0 << 0 << "";
+        << QByteArray("[Mon%201]\ntype=CT08\nPosition%20in%20Window=1, 1\n") << "Mon 1" << 0
+        << "CT08"
+        << ""
+        << "." << false << 1000000.0 << 1000 << 1 << 1 << "";
+    QTest::newRow("UTF-8 values") << QByteArray("[Counter]\nid=\xc3\xb8\ndriver=d\xc3\xa9\nch=1\n")
+                                  << "Counter" << 0 << "" << QString::fromUtf8("ø")
+                                  << QString::fromUtf8("dé.1") << false << 1000000.0 << 1000 << 0
+                                  << 0 << "";
 }
 
 void ConfigTest::modules()
@@ -289,10 +306,10 @@ void ConfigTest::moduleNames_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("one name, no comma") << QByteArray("ModuleNames=Mon1\n") << QStringList{"Mon1"};
-    QTest::newRow("trimmed items, repeats kept")
-            << QByteArray("ModuleNames= Mon1 ,Mon 2,  Mon1\n")
-            << QStringList{"Mon1", "Mon 2", "Mon1"};
+    QTest::newRow("one name, no comma")
+        << QByteArray("ModuleNames=Mon1\n") << QStringList { "Mon1" };
+    QTest::newRow("trimmed items, repeats kept") << QByteArray("ModuleNames= Mon1 ,Mon 2,  Mon1\n")
+                                                 << QStringList { "Mon1", "Mon 2", "Mon1" };
     QTest::newRow("missing") << QByteArray("[General]\nKovra Port=1\n") << QStringList();
 }
 

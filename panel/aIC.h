@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui_aIC.h"
+
+#include <QString>
+#include <QWidget>
+
+class Kovra;
+class SMsg;
+struct AlertLevelTable;
+struct ModuleConfig;
+
+// One channel panel: the module's name over its value display. It drives the counter's
+// measuring cycle through the driver node, takes its channel's values and reports level
+// alerts to "System". All of its work happens in slots driven by the client and the display.
+class aIC : public QWidget, private Ui_aIC
+{
+    Q_OBJECT
+
+public:
+    aIC();
+
+    // Connects the client's signals to this panel's slots; a null client is ignored.
+    void setKovra(Kovra *kovra);
+    // The module's settings: name label, addresses, type, parent role, full scale and cycle.
+    void configure(const ModuleConfig &module);
+    // The window's one level table, shared by every display.
+    void setLevelTable(const AlertLevelTable *table);
+
+private slots:
+    void checkAlert(double v);
+    void sendAlert();
+    void kovraIsReady(Kovra *s);
+    void changedIsBusy(const SMsg &msg);
+    void ansGetValue(const SMsg &msg);
+    void askEmitAlertLevel(const SMsg &msg);
+
+private:
+    void send(const QString &receiver, const QString &command, const QString &params = QString());
+
+    bool isParent = false;
+    Kovra *kovra = nullptr;
+    QString id;
+    QString driver;
+    QString ch;
+    QString chAddress;
+    QString type;
+    double fullScale = 0.0;
+    int monitorCycle = 0;
+    bool busy = false;
+    int alertLevel = 0;
+    double alertValue = 0.0;
+};

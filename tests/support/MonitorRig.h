@@ -1,0 +1,30 @@
+#pragma once
+
+#include "IniFile.h"
+#include "PeerSession.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class Body;
+
+// The monitor's window on a configuration, its client connected to a loopback peer that
+// plays the server under the node name "Pelun".
+class MonitorRig : public PeerSession
+{
+public:
+    // `settings` is INI text that starts in the General section ("ModuleNames=...", then
+    // module and level sections); the rig puts the connection settings and a key file first.
+    explicit MonitorRig(const QByteArray &settings);
+    ~MonitorRig();
+
+    Body &window() { return *body; }
+
+    // The handshake; returns the lines the monitor wrote once its connection was ready.
+    QList<QByteArray> connect(bool *ok);
+
+private:
+    IniFile config;
+    std::unique_ptr<Body> body;
+};

@@ -1,0 +1,126 @@
+#include "Body.h"
+#include "MonitorRig.h"
+#include "aIC.h"
+#include "aICDisp.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+// A grid cell as (column, row), the order of "Position in Window".
+using Cell = QPoint;
+
+QList<aIC *> panelsOf(Body &window)
+{
+    return window.findChildren<aIC *>();
+}
+
+QList<Cell> cellsOf(Body &window)
+{
+    auto *base = window.findChild<QGridLayout *>(QStringLiteral("Base"));
+    QList<Cell> cells;
+    for (aIC *panel : panelsOf(window)) {
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        const int index = base->indexOf(panel);
+        if (index >= 0)
+            base->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        cells.append(Cell(column, row));
+    }
+    return cells;
+}
+
+// A pixel near a corner, where neither text nor trace reaches.
+QColor backgroundOf(QWidget *widget)
+{
+    return widget->grab().toImage().pixelColor(widget->width() - 2, 1);
+}
+
+QColor labelBackground(aIC *panel)
+{
+    return backgroundOf(panel->findChild<QLabel *>(QStringLiteral("ModuleName")));
+}
+
+} // namespace
+
+class AssemblyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void positions_data();
+    void positions();
+    void labelsInConfigurationOrder();
+    void colours();
+    void displaysShareTheWindowsLevels();
+};
+
+void AssemblyTest::positions_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QList<Cell>>("cells");
+    QTest::newRow("no positions: one column in list order")
+        << QByteArray("ModuleNames=A, B, C\n") << QList<Cell> { { 0, 0 }, { 0, 1 }, { 0, 2 } };
+    QTest::newRow("column then row")
+        << QByteArray("ModuleNames=A\n[A]\nPosition in Window=2, 0\n") << QList<Cell> { { 2, 0 } };
+    QTest::newRow("two panels in one cell")
+        << QByteArray("ModuleNames=A, B\n[A]\nPosition in Window=1, 1\n"
+                      "[B]\nPosition in Window=1, 1\n")
+        << QList<Cell> { { 1, 1 }, { 1, 1 } };
+    QTest::newRow("a name twice: rows of their own indexes")
+        << QByteArray("ModuleNames=A, A\n") << QList<Cell> { { 0, 0 }, { 0, 1 } };
+    QTest::newRow("short position falls back to the index")
+        << QByteArray("ModuleNames=A, B\n[B]\nPosition in Window=3\n")
+        << QList<Cell> { { 0, 0 }, { 0, 1 } };
+}
+
+void AssemblyTest::positions()
+{
+    QFETCH(QByteArray, settings);
+    MonitorRig rig(settings);
+    QTEST(cellsOf(rig.window()), "cells");
+}
+
+void AssemblyTest::labelsInConfigurationOrder()
+{
+    MonitorRig rig("ModuleNames=First, Mon 2, First\n");
+    QStringList labels;
+    for (aIC *panel : panelsOf(rig.window()))
+        labels.append(panel->findChild<QLabel *>(QStringLiteral("ModuleName"))->text());
+    QCOMPARE(labels, (QStringList { "First", "Mon 2", "First" }));
+}
+
+void AssemblyTest::colours()
+{
+    MonitorRig rig(
+        "ModuleNames=Own, Short, None\n[Own]\nColor=10, 20, 30\n[Short]\nColor=10, 20\n");
+    const QList<aIC *> panels = panelsOf(rig.window());
+    QCOMPARE(panels.size(), 3);
+    QCOMPARE(panels.at(0)->styleSheet(), QStringLiteral("background-color: rgb(10, 20, 30);"));
+    QCOMPARE(panels.at(1)->styleSheet(), QString());
+    QCOMPARE(panels.at(2)->styleSheet(), QString());
+
+    rig.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window()));
+    QCOMPARE(labelBackground(panels.at(0)), QColor(10, 20, 30));
+    QCOMPARE(labelBackground(panels.at(1)), QColor(180, 140, 120));
+    QCOMPARE(labelBackground(panels.at(2)), QColor(180, 140, 120));
+}
+
+// Every display starts at the value 0, so each paints the colour of the level that holds 0.
+void AssemblyTest::displaysShareTheWindowsLevels()
+{
+    MonitorRig rig("ModuleNames=A, B, C\n[Levels]\nLevelNames=Low\n[Low]\nRange=-1, 1\n"
+                   "Color=0, 90, 200\n");
+    rig.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window()));
+    const QList<aIC *> panels = panelsOf(rig.window());
+    QCOMPARE(panels.size(), 3);
+    for (aIC *panel : panels)
+        QCOMPARE(backgroundOf(panel->findChild<aICDisp *>(QStringLiteral("disp"))),
+                 QColor(0, 90, 200));
+}
+
+QTEST_MAIN(AssemblyTest)
+#include "tst_assembly.moc"
