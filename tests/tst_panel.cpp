@@ -5,6 +5,8 @@
 #include "aIC.h"
 #include "aICDisp.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QtTest>
 
 using Lines = QList<QByteArray>;
@@ -30,6 +32,7 @@ class PanelTest : public QObject
     Q_OBJECT
 
 private slots:
+    void freshPanelForm();
     void deviceSetUpAndRestart_data();
     void deviceSetUpAndRestart();
     void nonParentOnlyAsksForItsValue();
@@ -42,6 +45,46 @@ private slots:
     void setKovraTwiceAndNull();
     void alertWithoutClientIsDropped();
 };
+
+void PanelTest::freshPanelForm()
+{
+    aIC panel;
+    QCOMPARE(panel.objectName(), QStringLiteral("aIC"));
+    QCOMPARE(panel.size(), QSize(304, 169));
+    QCOMPARE(panel.windowTitle(), QStringLiteral("a Pelun"));
+    auto *label = panel.findChild<QLabel *>(QStringLiteral("ModuleName"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("a Pelun"));
+    QCOMPARE(label->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+    QCOMPARE(label->sizePolicy().verticalPolicy(), QSizePolicy::Maximum);
+
+    auto *outer = panel.findChild<QGridLayout *>(QStringLiteral("gridLayout_2"));
+    QVERIFY(outer);
+    QCOMPARE(panel.layout(), outer);
+    QCOMPARE(outer->horizontalSpacing(), 1);
+    QCOMPARE(outer->verticalSpacing(), 0);
+    QCOMPARE(outer->contentsMargins(), QMargins(1, 1, 1, 1));
+
+    const auto frameOf
+        = [&panel](const char *name) { return panel.findChild<QFrame *>(QLatin1String(name)); };
+    for (QFrame *frame : { frameOf("frame"), frameOf("frame_2"), frameOf("disp") }) {
+        QVERIFY(frame);
+        QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
+        QCOMPARE(frame->frameShadow(), QFrame::Raised);
+    }
+    QVERIFY(qobject_cast<aICDisp *>(frameOf("disp")));
+    QCOMPARE(frameOf("disp")->parent(), frameOf("frame_2"));
+
+    auto *inner = frameOf("frame")->findChild<QGridLayout *>(QStringLiteral("gridLayout"));
+    QCOMPARE(inner->spacing(), 2);
+    QCOMPARE(inner->contentsMargins(), QMargins(2, 2, 2, 2));
+    QCOMPARE(inner->itemAtPosition(0, 0)->widget(), label);
+    QCOMPARE(inner->itemAtPosition(1, 0)->widget(), frameOf("frame_2"));
+    auto *around = frameOf("frame_2")->findChild<QGridLayout *>(QStringLiteral("gridLayout_3"));
+    QCOMPARE(around->spacing(), 1);
+    QCOMPARE(around->contentsMargins(), QMargins(1, 1, 1, 1));
+    QCOMPARE(around->itemAtPosition(0, 0)->widget(), frameOf("disp"));
+}
 
 void PanelTest::deviceSetUpAndRestart_data()
 {
