@@ -48,6 +48,7 @@ public:
 
 private:
     void LookUpCommand();
+    void splitParams(int blanks);
 };
 
 Q_DECLARE_METATYPE(SMsg)

@@ -13,6 +13,8 @@ private slots:
     void commandTableMatchesExactly_data();
     void commandTableMatchesExactly();
     void reuseKeepsNothingOfTheLastLine();
+    void reusedRecordAndItsCopies_data();
+    void reusedRecordAndItsCopies();
     void layouts_data();
     void layouts();
     void answerSwapsAddresses();
@@ -150,6 +152,65 @@ void SMsgTest::reuseKeepsNothingOfTheLastLine()
     QCOMPARE(msg.sender, QString());
     QCOMPARE(msg.receiver, QString());
     QCOMPARE(msg.command, QString());
+}
+
+namespace {
+
+QStringList fieldsOf(const SMsg &msg)
+{
+    return QStringList { msg.sender,
+                         msg.senderNode,
+                         msg.senderSub,
+                         msg.receiver,
+                         msg.receiverNode,
+                         msg.receiverSub,
+                         msg.command,
+                         msg.params,
+                         msg.paramList.join(QLatin1Char('|')),
+                         QString::number(msg.paramList.size()),
+                         QString::number(msg.kind),
+                         QString::number(msg.code),
+                         msg.line };
+}
+
+QStringList freshParse(const QString &line)
+{
+    SMsg msg;
+    QString text = line;
+    msg.Parse(text);
+    return fieldsOf(msg);
+}
+
+} // namespace
+
+void SMsgTest::reusedRecordAndItsCopies_data()
+{
+    parse_data();
+}
+
+// The client parses every line into the same record, whose fields keep their buffers from
+// line to line, while a receiver may keep a copy: the record must read as a fresh one, and
+// each copy as the record was when it was taken.
+void SMsgTest::reusedRecordAndItsCopies()
+{
+    QFETCH(QString, input);
+    const QString earlier
+        = QStringLiteral("a longer.sender.name>some.receiver.9 @GetValue 1 22 333");
+    SMsg reused;
+    QString text = earlier;
+    reused.Parse(text);
+    const SMsg copy = reused;
+
+    text = input;
+    reused.Parse(text);
+    QCOMPARE(fieldsOf(reused), freshParse(input));
+    QCOMPARE(fieldsOf(copy), freshParse(earlier));
+
+    const SMsg second = reused;
+    text = earlier;
+    reused.Parse(text);
+    QCOMPARE(fieldsOf(reused), freshParse(earlier));
+    QCOMPARE(fieldsOf(second), freshParse(input));
 }
 
 void SMsgTest::layouts_data()
