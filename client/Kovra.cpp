@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -161,14 +162,28 @@ bool Kovra::readLine(qint64 &length)
     return false;
 }
 
+// Lines are nearly always plain ASCII, which is widened into the buffer that the previous line
+// left, without allocating; anything else goes through the UTF-8 decoder.
+void Kovra::decode(int length)
+{
+    const auto *const bytes = reinterpret_cast<const unsigned char *>(lineBuffer);
+    if (std::any_of(bytes, bytes + length, [](unsigned char b) { return b >= 0x80; })) {
+        received = QString::fromUtf8(lineBuffer, length);
+        return;
+    }
+    received.resize(length);
+    std::transform(lineBuffer, lineBuffer + length, received.data(),
+                   [](char b) { return QLatin1Char(b); });
+}
+
 void Kovra::dispatch(qint64 length)
 {
     const void *zero = std::memchr(lineBuffer, '\0', size_t(length));
     if (zero)
         length = static_cast<const char *>(zero) - lineBuffer;
     // Parse simplifies the text, which covers every byte that counts as whitespace.
-    QString text = QString::fromUtf8(lineBuffer, int(length));
-    switch (message.Parse(text)) {
+    decode(int(length));
+    switch (message.Parse(received)) {
     case SMsg::Ask:
         if (message.code == SMsg::EmitAlertLevel)
             emit AskEmitAlertLevel(message);

@@ -56,6 +56,7 @@ private:
     QString KeyAt(int n) const;
     void write(const QByteArray &line);
     bool readLine(qint64 &length);
+    void decode(int length);
     void dispatch(qint64 length);
 
     QString name;
@@ -70,6 +71,9 @@ private:
     // confirmation, or a line over the limit.
     bool skippingLine;
     char lineBuffer[lineLimit + 1];
+    // The text of the line being dispatched, and the record it is parsed into: both are
+    // reused for every line, so that receiving allocates nothing per line.
+    QString received;
     SMsg message;
 };
 
