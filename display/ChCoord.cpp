@@ -1,5 +1,7 @@
 #include "ChCoord.h"
 
+#include "TextMask.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -76,7 +78,7 @@ QRectF ChCoord::drawTextFit(QPainter *painter, const QRectF &rect, QFont font, i
         font.setPointSize(static_cast<int>(np));
     }
     painter->setFont(font);
-    painter->drawText(rect, flags, text);
+    drawTextCached(*painter, rect, flags, text);
     font.setPointSizeF(pt);
     painter->setFont(font);
     return measured;

@@ -30,3 +30,10 @@ std::optional<QLine> pixelLine(const QPointF &from, const QPointF &to, const QSi
         return std::nullopt;
     return QLine(*x1, *y1, *x2, *y2);
 }
+
+bool isWholePixelShift(const QTransform &transform)
+{
+    return transform.type() <= QTransform::TxTranslate
+        && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+}

@@ -3,6 +3,7 @@
 #include <QLine>
 #include <QPointF>
 #include <QSize>
+#include <QTransform>
 
 #include <optional>
 
@@ -11,3 +12,7 @@
 // infinite one from a full scale of 0) is put just outside the widget on its own side, where
 // the painter clips it; a segment with an undefined (NaN) end is not drawn at all.
 std::optional<QLine> pixelLine(const QPointF &from, const QPointF &to, const QSize &widget);
+
+// Whether the transform only moves by whole pixels: drawing through it lands on the same
+// pixels, rounded the same way, as drawing without it.
+bool isWholePixelShift(const QTransform &transform);

@@ -34,6 +34,9 @@ aICDisp::aICDisp(QWidget *parent)
     connect(blinkTimer, &QTimer::timeout, this, &aICDisp::alarmCycle);
     blinkTimer->setInterval(10);
     setMouseTracking(true);
+    // paintEvent covers every pixel with opaque colours, so neither the style sheet's
+    // background nor the widgets behind need to be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void aICDisp::setFullScale(double fullScale)
@@ -131,6 +134,11 @@ void aICDisp::paintEvent(QPaintEvent *)
     drawTrace(painter);
 }
 
+// Without scaling, a grid line is one pixel high and includes both of its end points: it
+// is the rectangle from its left to its right end, and filled as such it looks exactly as
+// the drawn line does while it skips the line rasteriser, which costs far more per line.
+// A scaling painter (a high-resolution screen, say) widens the pen and its caps, and a
+// painter moved by part of a pixel rounds lines and fills apart: both get the lines drawn.
 void aICDisp::drawGrid(QPainter &painter)
 {
     QVarLengthArray<QLine, scaleMax + 1> lines;
@@ -141,8 +149,13 @@ void aICDisp::drawGrid(QPainter &painter)
         if (const auto line = pixelLine(QPointF(left, y), QPointF(right, y), size()))
             lines.append(*line);
     }
-    painter.setPen(gridColour);
-    painter.drawLines(lines.constData(), lines.size());
+    if (!isWholePixelShift(painter.deviceTransform())) {
+        painter.setPen(gridColour);
+        painter.drawLines(lines.constData(), lines.size());
+        return;
+    }
+    for (const QLine &line : lines)
+        painter.fillRect(QRect(line.p1(), line.p2()), gridColour);
 }
 
 // All segments go to the painter in one call; they are separate lines all the same, so the

@@ -1,0 +1,193 @@
+#include "AlertLevel.h"
+#include "Levels.h"
+#include "ReferenceFrame.h"
+#include "aICDisp.h"
+
+#include <QPainter>
+#include <QtTest>
+
+#include <cmath>
+
+// The display paints its frame with shortcuts (grid lines as fills, large readouts from kept
+// masks). Whatever it does, its picture must be the one that the plain drawing gives: pixel
+// for pixel, but for a level or two at the edges of large glyphs.
+class DisplayPictureTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAsPlainDrawing_data();
+    void sameAsPlainDrawing();
+    void scaledPainter();
+};
+
+namespace {
+
+const QColor normal(200, 235, 200);
+const QColor alarm(255, 120, 110);
+const QColor alarm2(255, 225, 120);
+
+QVector<AlertLevel> levels()
+{
+    return { steadyLevel(0.0, 6.0, normal, 1), blinkingLevel(8.0, 100.0, alarm, alarm2, 60000) };
+}
+
+QColor backgroundFor(double value, int blinkPhase)
+{
+    if (value >= 0.0 && value < 6.0)
+        return normal;
+    if (value >= 8.0 && value < 100.0)
+        return blinkPhase == 0 ? alarm : alarm2;
+    return Qt::white;
+}
+
+// A channel that drifts towards `last` with some ripple, ending on it exactly.
+QVector<double> historyEndingAt(double last, int count)
+{
+    QVector<double> values;
+    for (int i = 0; i < count; ++i) {
+        const double along = count > 1 ? double(i) / (count - 1) : 1.0;
+        values << 2.0 + (last - 2.0) * along + 0.6 * std::sin(i * 0.37) * (1.0 - along);
+    }
+    return values;
+}
+
+// Drawn at the display's resolution: fonts take their pixel size from it, and a test
+// application gives images another one than the screen has.
+QImage imageFor(const QWidget &display, int scale)
+{
+    QImage image(display.size() * scale, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(display.logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(display.logicalDpiY() / 0.0254));
+    return image;
+}
+
+QImage plainDrawing(const QWidget &display, const QColor &background,
+                    const QVector<double> &history, int scale = 1)
+{
+    QImage image = imageFor(display, scale);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    drawReferenceFrame(painter, display.size(), background, history.last(), history);
+    return image;
+}
+
+// A mask is drawn shifted from the display by whole pixels. A glyph outline point at a
+// fractional position can then round to the neighbouring 64th of a pixel, which changes the
+// coverage of a few edge pixels by a level or two. Anything else (another colour, a line or
+// a glyph a pixel away) differs by far more.
+constexpr int tolerance = 2;
+
+struct Difference
+{
+    int pixels = 0;
+    int largest = 0; // the largest difference of one colour channel, 0 to 255
+};
+
+Difference compare(const QImage &a, const QImage &b)
+{
+    Difference difference;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (p == q)
+                continue;
+            ++difference.pixels;
+            difference.largest
+                = std::max({ difference.largest, std::abs(qRed(p) - qRed(q)),
+                             std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
+        }
+    }
+    return difference;
+}
+
+} // namespace
+
+void DisplayPictureTest::sameAsPlainDrawing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("historySize");
+    QTest::addColumn<int>("blinkPhase");
+
+    // Sizes from a panel in a crowded window to one readout filling a screen; readouts of
+    // 64 pixels and more are drawn from masks.
+    const QSize sizes[] = { { 420, 220 },  { 180, 70 },  { 600, 100 }, { 100, 400 },
+                            { 1000, 300 }, { 333, 171 }, { 64, 40 } };
+    const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4 };
+    for (const QSize &size : sizes) {
+        for (const double value : values) {
+            const QByteArray name = QByteArray::number(size.width()) + "x"
+                + QByteArray::number(size.height()) + " reading " + QByteArray::number(value);
+            QTest::newRow(name + ", full history") << size << value << 200 << 0;
+            QTest::newRow(name + ", three values") << size << value << 3 << 0;
+        }
+        QTest::newRow("second blink colour") << size << 9.5 << 200 << 1;
+    }
+}
+
+void DisplayPictureTest::sameAsPlainDrawing()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, value);
+    QFETCH(int, historySize);
+    QFETCH(int, blinkPhase);
+
+    AlertLevelTable table;
+    table.levels = levels();
+    aICDisp display;
+    display.setFullScale(10.0);
+    display.setLevelTable(&table);
+    display.resize(size);
+    const QVector<double> history = historyEndingAt(value, historySize);
+    for (const double v : history)
+        display.pushValue(v);
+    if (blinkPhase == 1) {
+        display.grab(); // starts the blink
+        QVERIFY(QMetaObject::invokeMethod(&display, "alarmCycle"));
+    }
+
+    // The first paint makes the masks, the second one uses them.
+    for (const char *paint : { "first paint", "second paint" }) {
+        // Qt's first drawing of a glyph at a size loads its hinted metrics, which moves the
+        // glyph by a fraction of a pixel in later drawings; the reference is a later one.
+        plainDrawing(display, backgroundFor(value, blinkPhase), history);
+        const QImage expected = plainDrawing(display, backgroundFor(value, blinkPhase), history);
+        const QImage shown = display.grab().toImage();
+        const Difference difference = compare(shown, expected);
+        QVERIFY2(difference.largest <= tolerance,
+                 QByteArray(paint) + ": " + QByteArray::number(difference.pixels)
+                     + " pixels differ, by up to " + QByteArray::number(difference.largest));
+    }
+}
+
+// Through a painter that scales, a kept mask would come out at the wrong size: such a painter
+// gets the text drawn for it.
+void DisplayPictureTest::scaledPainter()
+{
+    AlertLevelTable table;
+    aICDisp display;
+    display.setFullScale(10.0);
+    display.setLevelTable(&table);
+    display.resize(420, 220);
+    const QVector<double> history = historyEndingAt(5.23456, 200);
+    for (const double v : history)
+        display.pushValue(v);
+    display.grab(); // keeps the masks of this readout
+
+    plainDrawing(display, Qt::white, history, 2);
+    const QImage expected = plainDrawing(display, Qt::white, history, 2);
+    QImage shown = imageFor(display, 2);
+    QPainter painter(&shown);
+    painter.scale(2, 2);
+    display.render(&painter);
+    painter.end();
+    const Difference difference = compare(shown, expected);
+    QVERIFY2(difference.largest <= tolerance,
+             QByteArray::number(difference.pixels) + " pixels differ, by up to "
+                 + QByteArray::number(difference.largest));
+}
+
+QTEST_MAIN(DisplayPictureTest)
+#include "tst_displaypicture.moc"
