@@ -1,5 +1,6 @@
 #include "LoopbackPeer.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 LoopbackPeer::LoopbackPeer()
@@ -40,6 +41,15 @@ void LoopbackPeer::send(const QByteArray &bytes)
         return;
     connection->write(bytes);
     connection->flush();
+}
+
+bool LoopbackPeer::sendWhole(const QByteArray &bytes, int timeoutMs)
+{
+    send(bytes);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (connection && connection->bytesToWrite() > 0 && !deadline.hasExpired())
+        connection->waitForBytesWritten(int(deadline.remainingTime()));
+    return connection && connection->bytesToWrite() == 0;
 }
 
 void LoopbackPeer::closeConnection()

@@ -26,6 +26,9 @@ public:
     bool waitForClientGone(int timeoutMs = 5000);
 
     void send(const QByteArray &bytes);
+    // Sends the bytes and waits until all of them are handed to the system; false when that
+    // did not happen in time.
+    bool sendWhole(const QByteArray &bytes, int timeoutMs = 5000);
     // What is written but not yet handed to the system.
     qint64 bytesToWrite() const { return connection ? connection->bytesToWrite() : 0; }
     void closeConnection();

@@ -1,0 +1,237 @@
+// The client's receive path, from a loopback socket through Kovra's dispatch to P panels
+// that pick out their own messages by the sender, against reading the same lines into a
+// stack buffer and offering each to P receivers with plain virtual calls.
+
+#include "Kovra.h"
+#include "LoopbackPeer.h"
+#include "ReceivedLines.h"
+#include "SMsg.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int giveUpMs = 5000;
+
+// Thread CPU time: what the receiving takes of the processor, the kernel's part included,
+// whatever else the machine does meanwhile.
+double cpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Panel p of ReceivedLines: driver p / 10 of the ten, channel p % 10; beyond 100 panels the
+// addresses repeat, as with the same channel shown twice.
+QByteArray panelDriver(int p)
+{
+    return ReceivedLines::driverName(p / ReceivedLines::channels % ReceivedLines::drivers);
+}
+QByteArray panelChannel(int p)
+{
+    return ReceivedLines::channelAddress(p / ReceivedLines::channels % ReceivedLines::drivers,
+                                         p % ReceivedLines::channels);
+}
+
+// One batch of lines per iteration: the peer writes all of it first, then it is received;
+// only the receiving is timed. Each iteration's time is CPU time; ns per line is a counter.
+template<typename Receive>
+void runBatches(benchmark::State &state, LoopbackPeer &peer, Receive receiveAll)
+{
+    const QVector<QByteArray> lines = ReceivedLines::mix(8);
+    QByteArray batch;
+    for (const QByteArray &line : lines)
+        batch += line;
+    double total = 0.0;
+    qint64 count = 0;
+    for (auto _ : state) {
+        if (!peer.sendWhole(batch)) {
+            state.SkipWithError("the peer could not write its batch");
+            return;
+        }
+        const double before = cpuSeconds();
+        if (!receiveAll(lines.size())) {
+            state.SkipWithError("the lines did not all arrive in time");
+            return;
+        }
+        const double spent = cpuSeconds() - before;
+        state.SetIterationTime(spent);
+        total += spent;
+        count += lines.size();
+    }
+    state.counters["ns_per_item"] = total * 1e9 / double(count);
+}
+
+// Runs the event loop until `done` holds or the time is up.
+template<typename Done> bool receiveUntil(Done done)
+{
+    const QDeadlineTimer deadline(giveUpMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// A panel as far as receiving goes: its slots take the client's messages by the same
+// signatures as the channel panels and drop those of other devices by the sender.
+class FilterPanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    FilterPanel(const QByteArray &driver, const QByteArray &channel, long &seen)
+        : driver(QString::fromLatin1(driver))
+        , chAddress(QString::fromLatin1(channel))
+        , seen(seen)
+    {
+    }
+
+    int matches = 0;
+
+public slots:
+    void changedIsBusy(const SMsg &msg)
+    {
+        ++seen;
+        if (msg.sender == driver)
+            ++matches;
+    }
+    void ansGetValue(const SMsg &msg)
+    {
+        ++seen;
+        if (msg.sender == chAddress)
+            ++matches;
+    }
+
+private:
+    QString driver;
+    QString chAddress;
+    long &seen;
+};
+
+void KovraReceive(benchmark::State &state)
+{
+    QTemporaryDir keys;
+    QFile keyFile(keys.filePath(QStringLiteral("Pelun.key")));
+    keyFile.open(QIODevice::WriteOnly);
+    keyFile.write("k0\n");
+    keyFile.close();
+
+    LoopbackPeer peer;
+    Kovra kovra;
+    kovra.SetUp(QStringLiteral("127.0.0.1"), peer.portText(), QStringLiteral("Pelun"),
+                keys.filePath(QStringLiteral("Pelun")));
+    long seen = 0;
+    std::vector<std::unique_ptr<FilterPanel>> panels;
+    for (int p = 0; p < state.range(0); ++p) {
+        panels.push_back(std::make_unique<FilterPanel>(panelDriver(p), panelChannel(p), seen));
+        FilterPanel *panel = panels.back().get();
+        QObject::connect(&kovra, SIGNAL(AnsIsBusy(SMsg)), panel, SLOT(changedIsBusy(SMsg)));
+        QObject::connect(&kovra, SIGNAL(EvChangedIsBusy(SMsg)), panel, SLOT(changedIsBusy(SMsg)));
+        QObject::connect(&kovra, SIGNAL(AnsGetValue(SMsg)), panel, SLOT(ansGetValue(SMsg)));
+    }
+    bool ready = false;
+    QObject::connect(&kovra, &Kovra::ConnectionIsReady, [&] { ready = true; });
+    kovra.ConnectToKovra();
+    if (!peer.waitForClient()) {
+        state.SkipWithError("the client did not connect");
+        return;
+    }
+    peer.send("0\n");
+    peer.takeLine();
+    peer.send("ok\n");
+    if (!receiveUntil([&] { return ready; })) {
+        state.SkipWithError("the handshake did not finish");
+        return;
+    }
+
+    const long perLine = long(panels.size());
+    runBatches(state, peer, [&](int lines) {
+        const long target = seen + lines * perLine;
+        return receiveUntil([&] { return seen >= target; });
+    });
+}
+BENCHMARK(KovraReceive)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
+
+// A receiver of the floor: one virtual call per line, which compares the sender (the bytes
+// before the first ">") with its own address.
+class Receiver
+{
+public:
+    virtual ~Receiver() = default;
+    virtual void offer(const char *line, int length) = 0;
+};
+
+class AddressReceiver : public Receiver
+{
+public:
+    explicit AddressReceiver(const QByteArray &address)
+        : address(address)
+    {
+    }
+    void offer(const char *line, int length) override
+    {
+        ++seen;
+        const int senderLength = int(std::find(line, line + length, '>') - line);
+        if (senderLength == address.size()
+            && std::equal(line, line + senderLength, address.cbegin()))
+            ++matches;
+    }
+
+    long seen = 0;
+    int matches = 0;
+
+private:
+    QByteArray address;
+};
+
+void KovraReceive_floor(benchmark::State &state)
+{
+    LoopbackPeer peer;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, peer.port());
+    if (!peer.waitForClient()) {
+        state.SkipWithError("the socket did not connect");
+        return;
+    }
+    std::vector<std::unique_ptr<Receiver>> receivers;
+    for (int p = 0; p < state.range(0); ++p)
+        receivers.push_back(std::make_unique<AddressReceiver>(panelChannel(p)));
+    long lines = 0;
+    QObject::connect(&socket, &QIODevice::readyRead, [&] {
+        char buffer[4001];
+        while (socket.canReadLine()) {
+            const qint64 length = socket.readLine(buffer, sizeof buffer);
+            for (const auto &receiver : receivers)
+                receiver->offer(buffer, int(length));
+            ++lines;
+        }
+    });
+    runBatches(state, peer, [&](int batchLines) {
+        const long target = lines + batchLines;
+        return receiveUntil([&] { return lines >= target; });
+    });
+}
+BENCHMARK(KovraReceive_floor)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#include "bench_receive.moc"

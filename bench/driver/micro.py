@@ -1,0 +1,36 @@
+"""Runs a Google Benchmark program and reads its figures back."""
+
+import json
+import subprocess
+
+
+def run(binary, env, min_time, timeout):
+    """One run of every benchmark in the program: {name: nanoseconds per item} for those
+    that measured, {name: reason} (a str) for those that did not. A benchmark gives its
+    per-item figure as the counter ns_per_item, or else as its CPU time per iteration."""
+    try:
+        done = subprocess.run(
+            [str(binary), "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
+            env=env, capture_output=True, text=True, timeout=timeout, check=False)
+    except subprocess.TimeoutExpired:
+        return {"*": f"{binary.name} took longer than {timeout} s"}
+    if done.returncode != 0:
+        return {"*": f"{binary.name} exited with status {done.returncode}"}
+    try:
+        report = json.loads(done.stdout)
+    except json.JSONDecodeError:
+        return {"*": f"{binary.name} wrote no readable report"}
+    figures = {}
+    for entry in report.get("benchmarks", []):
+        name = entry["name"]
+        if entry.get("error_occurred"):
+            figures[name] = entry.get("error_message", "the benchmark failed")
+        elif "ns_per_item" in entry:
+            figures[name] = float(entry["ns_per_item"])
+        else:
+            figures[name] = to_ns(float(entry["cpu_time"]), entry.get("time_unit", "ns"))
+    return figures
+
+
+def to_ns(value, unit):
+    return value * {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]

@@ -1,0 +1,71 @@
+// Starts the monitor as `pelun -c <config>` does and reports when its window has been painted
+// for the first time: the milliseconds from <since> (a CLOCK_MONOTONIC reading in nanoseconds
+// that the caller took just before starting this process) on standard output. With a third
+// argument it also saves the window's picture there. Gives up after 30 s (status 1).
+//   pelun-shown <config> <since> [picture.png]
+
+#include "Body.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr int giveUpMs = 30000;
+
+// The window's paint event comes first, its children's follow in the same pass: a zero timer
+// started from it fires once that whole pass is done.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget &window)
+        : window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    std::function<void()> done;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &window && event->type() == QEvent::Paint) {
+            window.removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { done(); });
+        }
+        return false;
+    }
+
+private:
+    QWidget &window;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 3) {
+        std::fputs("usage: pelun-shown <config> <since> [picture.png]\n", stderr);
+        return 2;
+    }
+    const std::chrono::nanoseconds since(arguments.at(2).toLongLong());
+
+    Body window(arguments.at(1));
+    FirstPaint firstPaint(window);
+    firstPaint.done = [&] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("%.3f\n", std::chrono::duration<double, std::milli>(now - since).count());
+        if (arguments.size() > 3)
+            window.grab().save(arguments.at(3));
+        app.quit();
+    };
+    QTimer::singleShot(giveUpMs, &app, [] { QCoreApplication::exit(1); });
+    window.show();
+    return app.exec();
+}
