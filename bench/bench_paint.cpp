@@ -3,14 +3,13 @@
 // texts, 199 segments). Both draw into an image of the same format and resolution.
 
 #include "AlertLevel.h"
+#include "QtBenchmarkMain.h"
 #include "ReferenceFrame.h"
 #include "aICDisp.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 
@@ -107,51 +106,46 @@ void drawPlain(QImage &image, const Frames &frames)
     drawReferenceFrame(painter, frameSize, background(frames.table, value), value, frames.history);
 }
 
-// A new reading arrives and the display repaints: the usual frame.
-void DisplayRepaint(benchmark::State &state)
+// Each iteration paints one frame into the image; `paint` first changes the frames if it is to.
+template<typename Paint> void repaint(benchmark::State &state, Paint paint)
 {
     Frames frames;
     QImage image = frameImage(frames.display);
     for (auto _ : state) {
-        frames.display.pushValue(frames.nextReading());
-        frames.display.render(&image);
+        paint(frames, image);
         benchmark::ClobberMemory();
     }
+}
+
+// A new reading arrives and the display repaints: the usual frame.
+void DisplayRepaint(benchmark::State &state)
+{
+    repaint(state, [](Frames &frames, QImage &image) {
+        frames.display.pushValue(frames.nextReading());
+        frames.display.render(&image);
+    });
 }
 BENCHMARK(DisplayRepaint);
 
 void DisplayRepaint_floor(benchmark::State &state)
 {
-    Frames frames;
-    QImage image = frameImage(frames.display);
-    for (auto _ : state) {
+    repaint(state, [](Frames &frames, QImage &image) {
         frames.push(frames.nextReading());
         drawPlain(image, frames);
-        benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(DisplayRepaint_floor);
 
 // The same frame again, as a blink tick or an uncovered window repaints it.
 void DisplayRepaintSame(benchmark::State &state)
 {
-    Frames frames;
-    QImage image = frameImage(frames.display);
-    for (auto _ : state) {
-        frames.display.render(&image);
-        benchmark::ClobberMemory();
-    }
+    repaint(state, [](Frames &frames, QImage &image) { frames.display.render(&image); });
 }
 BENCHMARK(DisplayRepaintSame);
 
 void DisplayRepaintSame_floor(benchmark::State &state)
 {
-    Frames frames;
-    QImage image = frameImage(frames.display);
-    for (auto _ : state) {
-        drawPlain(image, frames);
-        benchmark::ClobberMemory();
-    }
+    repaint(state, [](Frames &frames, QImage &image) { drawPlain(image, frames); });
 }
 BENCHMARK(DisplayRepaintSame_floor);
 
@@ -159,9 +153,5 @@ BENCHMARK(DisplayRepaintSame_floor);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

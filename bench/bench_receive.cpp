@@ -4,6 +4,7 @@
 
 #include "Kovra.h"
 #include "LoopbackPeer.h"
+#include "QtBenchmarkMain.h"
 #include "ReceivedLines.h"
 #include "SMsg.h"
 
@@ -11,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -227,11 +227,7 @@ BENCHMARK(KovraReceive_floor)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }
 
 #include "bench_receive.moc"
