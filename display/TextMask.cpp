@@ -119,18 +119,17 @@ TextMask *renderMask(QPainter &painter, const MaskKey &key, double pixels)
     scratch.setDotsPerMeterY(qRound(key.dpiY / 0.0254));
     if (scratch.isNull() || scratch.logicalDpiX() != key.dpiX || scratch.logicalDpiY() != key.dpiY)
         return nullptr;
-    QPainter drawing(&scratch);
-    drawing.setRenderHints(QPainter::RenderHints(key.hints));
-    drawing.translate(-box.topLeft());
-    drawing.setFont(key.font);
-    drawing.setPen(Qt::black);
     // The first drawing of a glyph at a size loads its hinted metrics, which moves its
     // outline by a fraction of a pixel in every later drawing: the mask is the second one.
     for (int pass = 0; pass < 2; ++pass) {
         scratch.fill(0);
+        QPainter drawing(&scratch);
+        drawing.setRenderHints(QPainter::RenderHints(key.hints));
+        drawing.translate(-box.topLeft());
+        drawing.setFont(key.font);
+        drawing.setPen(Qt::black);
         drawing.drawText(key.rect, key.flags, key.text);
     }
-    drawing.end();
 
     auto *mask = new TextMask;
     const QRect ink = inkOf(scratch);
@@ -162,7 +161,11 @@ void drawTextCached(QPainter &painter, const QRectF &rect, int flags, const QStr
             painter.drawText(rect, flags, text);
             return;
         }
-        masks().insert(key, mask, int(mask->coverage.sizeInBytes() + sizeof(TextMask)));
+        // The cache owns the mask from here, and deletes it at once if it cannot keep it.
+        if (!masks().insert(key, mask, int(mask->coverage.sizeInBytes() + sizeof(TextMask)))) {
+            painter.drawText(rect, flags, text);
+            return;
+        }
     }
     if (!mask->coverage.isNull())
         painter.drawImage(mask->origin, mask->coverage);
