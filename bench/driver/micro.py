@@ -14,6 +14,8 @@ def run(binary, env, min_time, timeout):
             env=env, capture_output=True, text=True, timeout=timeout, check=False)
     except subprocess.TimeoutExpired:
         return {"*": f"{binary.name} took longer than {timeout} s"}
+    except OSError as error:
+        return {"*": f"{binary.name} could not be started: {error.strerror}"}
     if done.returncode != 0:
         return {"*": f"{binary.name} exited with status {done.returncode}"}
     try:

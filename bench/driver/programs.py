@@ -42,6 +42,8 @@ def startup_ms(shown_binary, config, env):
                               check=False)
     except subprocess.TimeoutExpired as expired:
         raise NotMeasured(f"the window was not shown within {STARTUP_TIMEOUT_S} s") from expired
+    except OSError as error:
+        raise NotMeasured(f"{shown_binary.name} could not be started: {error.strerror}") from error
     if done.returncode != 0:
         raise NotMeasured(f"pelun-shown exited with status {done.returncode}")
     try:
@@ -63,6 +65,14 @@ def resident_kib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1])
     raise NotMeasured("the monitor's resident memory could not be read")
+
+
+def start(command, env, output):
+    try:
+        return subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT)
+    except OSError as error:
+        raise NotMeasured(f"{Path(command[0]).name} could not be started: {error.strerror}") \
+            from error
 
 
 def stop(process):
@@ -107,17 +117,15 @@ def load_run(bin_dir, key_file, work, env, seconds, early_s):
     configs.driver_config(drivers)
     sim_log = work / "kovra-sim.log"
     with open(sim_log, "w", encoding="utf-8") as log:
-        sim = subprocess.Popen([str(bin_dir / "kovra-sim"), "--port", "0", "--keys", str(key_file),
-                                "--config", str(drivers), "--seed", "1"],
-                               stdout=log, stderr=subprocess.STDOUT)
+        sim = start([str(bin_dir / "kovra-sim"), "--port", "0", "--keys", str(key_file),
+                     "--config", str(drivers), "--seed", "1"], None, log)
     monitor = None
     try:
         port = wait_for_port(sim_log, sim)
         config = work / "pelun.ini"
         configs.monitor_config(config, key_file.with_suffix(""), port, panels=True)
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
-            monitor = subprocess.Popen([str(bin_dir / "pelun"), "-c", str(config)] + WINDOW,
-                                       env=env, stdout=out, stderr=subprocess.STDOUT)
+            monitor = start([str(bin_dir / "pelun"), "-c", str(config)] + WINDOW, env, out)
         started = time.monotonic()
         sleep_until(started + early_s, monitor)
         rss_early = resident_kib(monitor.pid)
