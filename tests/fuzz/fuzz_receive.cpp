@@ -1,0 +1,193 @@
+#include "AlertLevel.h"
+#include "FuzzCheck.h"
+#include "Kovra.h"
+#include "ModuleConfig.h"
+#include "QuietMessages.h"
+#include "aIC.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Chunk sizes for one stream, all from the input's first byte: 0 sends the whole stream at
+// once, n > 0 sends pieces of 1 to n bytes. The fuzzer mutates that byte like any other, so
+// every way of cutting the stream gets its turn.
+class Chunker
+{
+public:
+    explicit Chunker(std::uint8_t limit)
+        : limit(limit)
+        , state(0x9e3779b9u * (limit + 1u))
+    {
+    }
+
+    std::size_t next(std::size_t left)
+    {
+        if (limit == 0)
+            return left;
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return std::min<std::size_t>(left, 1 + state % limit);
+    }
+
+private:
+    std::uint8_t limit;
+    std::uint32_t state;
+};
+
+ModuleConfig module(const QString &name, const QString &type, const QString &id,
+                    const QString &driver, const QString &ch)
+{
+    ModuleConfig config;
+    config.name = name;
+    config.type = type;
+    config.id = id;
+    config.driver = driver;
+    config.ch = ch;
+    config.isParent = true;
+    config.fullScale = 1000.0;
+    config.monitorCycle = 1000;
+    return config;
+}
+
+AlertLevel level(int number, double low, double high)
+{
+    AlertLevel alert;
+    alert.Level = number;
+    alert.RangeLow = low;
+    alert.RangeHigh = high;
+    alert.Color = QColor(0, 200, 0);
+    alert.EventOnActivated = true;
+    return alert;
+}
+
+// The client named "Pelun" with two parent panels (a CT08 on driver "D", channel "1", and a
+// 974 on driver "E", channel "x"), connected over loopback to a server played by the harness.
+// Each input is everything one server sends on one connection, from the challenge on.
+class ReceiveRig
+{
+public:
+    ReceiveRig()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QFile keys(dir.filePath(QStringLiteral("Pelun.key")));
+        if (keys.open(QIODevice::WriteOnly))
+            keys.write("fuzz-key-0 fuzz-key-1\nfuzz-key-2\n");
+        keys.close();
+        kovra.SetUp(QStringLiteral("127.0.0.1"), QString::number(server.serverPort()),
+                    QStringLiteral("Pelun"), dir.filePath(QStringLiteral("Pelun")));
+        levels.levels = { level(1, 0.0, 5.0), level(2, 5.0, 10.0) };
+        addPanel(module(QStringLiteral("Ct"), QStringLiteral("CT08"), QStringLiteral("1"),
+                        QStringLiteral("D"), QStringLiteral("1")));
+        addPanel(module(QStringLiteral("Mca"), QStringLiteral("974"), QStringLiteral("2"),
+                        QStringLiteral("E"), QStringLiteral("x")));
+    }
+
+    void run(const std::uint8_t *data, std::size_t size)
+    {
+        if (connectedOnce)
+            kovra.ReConnect();
+        else
+            kovra.ConnectToKovra();
+        connectedOnce = true;
+        std::unique_ptr<QTcpSocket> peer = acceptClient();
+        FUZZ_CHECK(peer);
+
+        Chunker chunker(size > 0 ? data[0] : 0);
+        const char *stream = reinterpret_cast<const char *>(data) + 1;
+        std::size_t left = size > 0 ? size - 1 : 0;
+        while (left > 0) {
+            const std::size_t piece = chunker.next(left);
+            peer->write(stream, qint64(piece));
+            peer->flush();
+            settle();
+            peer->readAll();
+            stream += piece;
+            left -= piece;
+        }
+        resetConnection(*peer);
+    }
+
+private:
+    void addPanel(const ModuleConfig &config)
+    {
+        auto *panel = new aIC;
+        panel->setParent(&window);
+        panel->setKovra(&kovra);
+        panel->configure(config);
+        panel->setLevelTable(&levels);
+    }
+
+    // Loopback delivers a flushed write at once: one pass of the event loop lets the client
+    // read it, a second one lets it write what it answered.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<QTcpSocket> acceptClient()
+    {
+        for (int pass = 0; pass < 10000 && !server.hasPendingConnections(); ++pass)
+            QCoreApplication::processEvents();
+        std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+        if (peer) {
+            peer->setParent(nullptr);
+            // The client learns that its connection is made before the first byte arrives.
+            settle();
+        }
+        return peer;
+    }
+
+    // A reset rather than a close: closed connections would pile up in TIME_WAIT and use
+    // up the loopback ports within seconds.
+    void resetConnection(QTcpSocket &peer)
+    {
+        const linger immediate { 1, 0 };
+        ::setsockopt(int(peer.socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediate,
+                     sizeof immediate);
+        peer.abort();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir dir;
+    QTcpServer server;
+    Kovra kovra;
+    AlertLevelTable levels;
+    QWidget window;
+    bool connectedOnce = false;
+};
+
+ReceiveRig *rig = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The plain event dispatcher: fewer layers between a socket and its notifier.
+    qputenv("QT_NO_GLIB", "1");
+    qInstallMessageHandler(quietMessages);
+    // Never destroyed: Qt's headless platform plugin loses its screen when the application
+    // goes, and the leak check at exit would report that.
+    new QApplication(*argc, *argv);
+    rig = new ReceiveRig;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    rig->run(data, size);
+    return 0;
+}
