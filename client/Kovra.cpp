@@ -187,7 +187,9 @@ void Kovra::dispatch(qint64 length)
     case SMsg::Ask:
         if (message.code == SMsg::EmitAlertLevel)
             emit AskEmitAlertLevel(message);
-        else
+        // An error answer is not a request: answering it would answer the answer, and a line
+        // whose sender names this node (or another monitor) would then bounce for ever.
+        else if (message.command != QLatin1String("Er:"))
             SendAnswer(message, QStringLiteral("Er: Undefined Command"));
         break;
     case SMsg::Ans:

@@ -326,6 +326,15 @@ void KovraTest::dispatchTable_data()
     QTest::newRow("answer goes back in Latin-1") << QByteArray("z\xc3\xa4hler>n.3 Reset") << none
                                                  << QStringList() << "n.3>z\xe4hler" + undefined;
 
+    // Answering an error answer would start an endless exchange with whoever sent it, this
+    // node itself included when the sender names it.
+    QTest::newRow("error answer") << QByteArray("x>n.3 Er: Undefined Command") << none
+                                  << QStringList() << none;
+    QTest::newRow("error answer from this node")
+        << QByteArray("n.9>n.1 Er: Undefined Command") << none << QStringList() << none;
+    QTest::newRow("command word Er without colon")
+        << QByteArray("x>n.3 Er") << none << QStringList() << "n.3>x" + undefined;
+
     QTest::newRow("unknown answer")
         << QByteArray("d>n.3 @Reset 1") << none << QStringList() << none;
     QTest::newRow("unknown event") << QByteArray("d>n.3 _Other") << none << QStringList() << none;
