@@ -79,7 +79,11 @@ GridCell toPosition(const QStringList &items, int moduleIndex)
 {
     if (items.size() < 2)
         return {moduleIndex, 0};
-    return {itemToInteger(items.at(1)), itemToInteger(items.at(0))};
+    const auto gridIndex = [](const QString &item) {
+        const int index = itemToInteger(item);
+        return index > largestGridIndex ? 0 : index;
+    };
+    return {gridIndex(items.at(1)), gridIndex(items.at(0))};
 }
 
 } // namespace Convert

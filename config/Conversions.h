@@ -39,6 +39,10 @@ struct GridCell
     int row;
     int column;
 };
+// A grid layout makes room for every row and column up to the highest one it is given, so a
+// slip such as "0, 2000000000" would take gigabytes, or overflow inside the layout. A row or
+// column beyond this counts as a number that does not convert.
+constexpr int largestGridIndex = 9999;
 // Column, then row; fewer than two items stack the module in column 0 at its list index.
 GridCell toPosition(const QStringList &items, int moduleIndex);
 

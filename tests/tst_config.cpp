@@ -268,6 +268,14 @@ void ConfigTest::modules_data()
         << "M" << 1 << ""
         << ""
         << "." << false << 0.0 << 0 << -1 << 0 << "";
+    QTest::newRow("largest grid cell")
+        << QByteArray("[M]\nPosition in Window=9999, 9999\n") << "M" << 0 << ""
+        << ""
+        << "." << false << 1000000.0 << 1000 << 9999 << 9999 << "";
+    QTest::newRow("cell beyond the grid gives 0")
+        << QByteArray("[M]\nPosition in Window=10000, 2147483647\n") << "M" << 3 << ""
+        << ""
+        << "." << false << 1000000.0 << 1000 << 0 << 0 << "";
     QTest::newRow("name with a blank, section as written")
         << QByteArray("[Mon 1]\ntype=CT08\nPosition in Window=1, 1\n") << "Mon 1" << 0 << "CT08"
         << ""
