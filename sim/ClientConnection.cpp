@@ -1,5 +1,8 @@
 #include "ClientConnection.h"
 
+#include "FaultLines.h"
+#include "SMsg.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -12,38 +15,127 @@ QString decoded(const QByteArray &line)
     return QString::fromUtf8(zero < 0 ? line : line.left(zero));
 }
 
+// The first burst comes once the client has had time to set its devices up, then one every
+// few seconds.
+constexpr int firstBurstMs = 2000;
+constexpr int burstIntervalMs = 5000;
+
 } // namespace
 
-ClientConnection::ClientConnection(QTcpSocket *socket, int challenge, QObject *parent)
+ClientConnection::ClientConnection(QTcpSocket *socket, int challenge, const FaultPlan &faults,
+                                   const QStringList &channels, QObject *parent)
     : QObject(parent)
     , socket(socket)
     , challengeNumber(challenge)
     , peerAddress(socket->peerAddress().toString() + QLatin1Char(':')
                   + QString::number(socket->peerPort()))
+    , faults(faults)
+    , channels(channels)
+    , delivery(socket, faults.byteByByte, faults.delayMs, this)
+    , random(quint32(challenge))
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &ClientConnection::readArrived);
     connect(socket, &QTcpSocket::disconnected, this, [this] { emit closed(this); });
+    connect(&burstTimer, &QTimer::timeout, this, &ClientConnection::sendBurst);
     writeLine(QByteArray::number(challenge) + '\n');
 }
 
 void ClientConnection::writeLine(const QByteArray &line)
 {
-    if (state != State::Closing && socket->state() == QAbstractSocket::ConnectedState)
-        socket->write(line);
+    if (state == State::Closing || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (state != State::Accepted) {
+        delivery.write(line);
+        return;
+    }
+    if (dropped(line))
+        return;
+    ++linesSent;
+    if (faults.closeMidLineAfter > 0 && linesSent > faults.closeMidLineAfter) {
+        closeMidLine(line);
+        return;
+    }
+    delivery.write(line);
+    slipInAfter(linesSent);
 }
 
 void ClientConnection::accept(const QString &name)
 {
     clientName = name;
     state = State::Accepted;
-    writeLine("Welcome " + name.toUtf8() + '\n');
+    if (faults.noConfirm)
+        emit faultMade(this, QStringLiteral("no welcome"));
+    else
+        writeLine("Welcome " + name.toUtf8() + '\n');
+    if (faults.burstSize > 0 && !channels.isEmpty())
+        burstTimer.start(firstBurstMs);
 }
 
 void ClientConnection::refuse()
 {
     state = State::Closing;
+    burstTimer.stop();
     socket->disconnectFromHost();
+}
+
+bool ClientConnection::dropped(const QByteArray &line)
+{
+    if (faults.dropCommand.isEmpty())
+        return false;
+    SMsg msg;
+    QString text = decoded(line);
+    msg.Parse(text);
+    if (msg.command != faults.dropCommand || ++dropCandidates != faults.dropOccurrence)
+        return false;
+    emit faultMade(this, QStringLiteral("dropped ") + msg.line);
+    return true;
+}
+
+void ClientConnection::closeMidLine(const QByteArray &line)
+{
+    emit faultMade(this, QStringLiteral("closing mid-line"));
+    delivery.write(line.left(line.size() / 2));
+    delivery.closeAfterWrites();
+    state = State::Closing;
+    burstTimer.stop();
+}
+
+void ClientConnection::slipInAfter(int lineNumber)
+{
+    const auto due = [lineNumber](int every) { return every > 0 && lineNumber % every == 0; };
+    if (due(faults.garbageEvery))
+        slipIn(QStringLiteral("garbage"), FaultLines::garbage(random));
+    if (due(faults.zeroBytesEvery))
+        slipIn(QStringLiteral("zero bytes"),
+               FaultLines::zeroBytes(channel(slippedIn), clientName, slippedIn));
+    if (due(faults.overlongEvery))
+        slipIn(QStringLiteral("overlong line"),
+               FaultLines::overlong(channel(slippedIn), clientName));
+}
+
+void ClientConnection::slipIn(const QString &what, const QByteArray &bytes)
+{
+    ++slippedIn;
+    delivery.write(bytes);
+    emit faultMade(this, what);
+}
+
+void ClientConnection::sendBurst()
+{
+    burstTimer.start(burstIntervalMs);
+    if (state != State::Accepted)
+        return;
+    QByteArray burst;
+    for (int k = 0; k < faults.burstSize; ++k)
+        burst += FaultLines::burstLine(channels, clientName, k, faults.burstSize);
+    delivery.write(burst);
+    emit faultMade(this, QStringLiteral("burst of %1 lines").arg(faults.burstSize));
+}
+
+QString ClientConnection::channel(int n) const
+{
+    return channels.isEmpty() ? QStringLiteral("Sim.0") : channels.at(n % channels.size());
 }
 
 void ClientConnection::readArrived()

@@ -25,7 +25,8 @@ SimOptionsResult parseSimOptions(const QStringList &arguments)
         QStringLiteral("seed"),
         QStringLiteral("Seed of the random walks, for runs that repeat themselves."),
         QStringLiteral("number"));
-    parser.addOptions({ help, port, keys, config, seed });
+    const QCommandLineOption fault(QStringLiteral("fault"), faultHelp(), QStringLiteral("fault"));
+    parser.addOptions({ help, port, keys, config, seed, fault });
 
     SimOptionsResult result;
     result.usage = parser.helpText();
@@ -66,5 +67,6 @@ SimOptionsResult parseSimOptions(const QStringList &arguments)
             return result;
         }
     }
+    options.faults = parseFaultPlan(parser.values(fault), &result.error);
     return result;
 }

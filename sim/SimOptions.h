@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FaultPlan.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,7 @@ struct SimOptions
     QString driverFile;
     // Unset: the random walks differ from run to run.
     std::optional<std::uint64_t> seed;
+    FaultPlan faults;
     bool help = false;
 };
 

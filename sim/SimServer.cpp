@@ -9,11 +9,14 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 
-SimServer::SimServer(const QStringList &keys, Router &router, SimLog &log, QObject *parent)
+SimServer::SimServer(const QStringList &keys, Router &router, SimLog &log, const FaultPlan &faults,
+                     const QStringList &channels, QObject *parent)
     : QObject(parent)
     , keys(keys)
     , router(router)
     , log(log)
+    , faults(faults)
+    , channels(channels)
 {
     connect(&tcpServer, &QTcpServer::newConnection, this, &SimServer::takeConnections);
 }
@@ -27,7 +30,7 @@ void SimServer::takeConnections()
 {
     while (QTcpSocket *socket = tcpServer.nextPendingConnection()) {
         const int challenge = int(QRandomGenerator::global()->bounded(1000000u));
-        auto *connection = new ClientConnection(socket, challenge, this);
+        auto *connection = new ClientConnection(socket, challenge, faults, channels, this);
         log.event(QStringLiteral("connected ") + connection->peer());
         connect(connection, &ClientConnection::replied, this, &SimServer::checkReply);
         connect(connection, &ClientConnection::lineReceived, &router, &Router::route);
@@ -38,6 +41,10 @@ void SimServer::takeConnections()
                                   .arg(LineSplitter::maxLineBytes));
                 });
         connect(connection, &ClientConnection::closed, this, &SimServer::release);
+        connect(connection, &ClientConnection::faultMade, this,
+                [this](ClientConnection *on, const QString &what) {
+                    log.event(QStringLiteral("fault %1 %2").arg(on->peer(), what));
+                });
     }
 }
 
@@ -67,6 +74,8 @@ QString SimServer::refusal(const ClientConnection &connection, const QString &na
         return QStringLiteral("name %1 belongs to a node of the server").arg(name);
     if (key != KeyFile::keyAt(keys, connection.challenge()))
         return QStringLiteral("wrong key for %1").arg(name);
+    if (faults.refuse)
+        return QStringLiteral("every key for %1 (fault)").arg(name);
     if (router.isConnected(name))
         return QStringLiteral("%1 is already connected").arg(name);
     return QString();

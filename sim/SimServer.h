@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FaultPlan.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QTcpServer>
@@ -15,7 +17,9 @@ class SimServer : public QObject
     Q_OBJECT
 
 public:
-    SimServer(const QStringList &keys, Router &router, SimLog &log, QObject *parent = nullptr);
+    // `channels` are the addresses that the value answers of the faults come from.
+    SimServer(const QStringList &keys, Router &router, SimLog &log, const FaultPlan &faults,
+              const QStringList &channels, QObject *parent = nullptr);
 
     // Port 0 picks a free port; port() tells which.
     bool listen(quint16 port);
@@ -33,4 +37,6 @@ private:
     QStringList keys;
     Router &router;
     SimLog &log;
+    const FaultPlan faults;
+    const QStringList channels;
 };

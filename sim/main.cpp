@@ -78,9 +78,14 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     Router router(log);
+    QStringList channels;
+    for (const DriverDefinition &definition : drivers) {
+        for (const ChannelDefinition &channel : definition.channels)
+            channels.append(definition.name + QLatin1Char('.') + channel.name);
+    }
     for (DriverDefinition &definition : drivers)
         router.addNode(new CounterDriver(std::move(definition), clock, &router));
-    SimServer server(keys, router, log);
+    SimServer server(keys, router, log, options.faults, channels);
     if (!server.listen(options.port)) {
         printError(QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
                        .arg(options.port)
