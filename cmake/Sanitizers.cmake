@@ -23,15 +23,8 @@ if(PELUN_SANITIZE)
     add_compile_options(${pelun_sanitize_flags})
     add_link_options(${pelun_sanitize_flags})
     set(pelun_suppressions ${PROJECT_SOURCE_DIR}/tests/sanitizer)
-    # The test suite records full allocation stacks, which the suppressions need to recognise
-    # Qt's allocations; the fuzzers keep the fast ones, or they would run a hundred times
-    # slower.
-    set(pelun_asan_options detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1)
-    if(NOT PELUN_FUZZ)
-        string(APPEND pelun_asan_options :fast_unwind_on_malloc=0)
-    endif()
     list(APPEND PELUN_TEST_ENVIRONMENT
-        "ASAN_OPTIONS=${pelun_asan_options}"
+        "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
         "LSAN_OPTIONS=suppressions=${pelun_suppressions}/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${pelun_suppressions}/ubsan.supp")
 endif()
