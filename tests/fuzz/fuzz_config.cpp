@@ -2,9 +2,8 @@
 #include "ConfigKeys.h"
 #include "ConnectionConfig.h"
 #include "FuzzCheck.h"
-#include "QuietMessages.h"
+#include "HeadlessApplication.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -100,23 +99,6 @@ private:
     int count = 0;
 };
 
-ConfigRig *rig = nullptr;
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    // Never destroyed: Qt's headless platform plugin loses its screen when the application
-    // goes, and the leak check at exit would report that.
-    new QApplication(*argc, *argv);
-    rig = new ConfigRig;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
-    rig->run(data, size);
-    return 0;
-}
+PELUN_HEADLESS_FUZZER(ConfigRig)

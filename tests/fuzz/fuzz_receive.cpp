@@ -1,11 +1,11 @@
 #include "AlertLevel.h"
 #include "FuzzCheck.h"
+#include "HeadlessApplication.h"
 #include "Kovra.h"
+#include "Levels.h"
 #include "ModuleConfig.h"
-#include "QuietMessages.h"
 #include "aIC.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -60,17 +60,6 @@ ModuleConfig module(const QString &name, const QString &type, const QString &id,
     return config;
 }
 
-AlertLevel level(int number, double low, double high)
-{
-    AlertLevel alert;
-    alert.Level = number;
-    alert.RangeLow = low;
-    alert.RangeHigh = high;
-    alert.Color = QColor(0, 200, 0);
-    alert.EventOnActivated = true;
-    return alert;
-}
-
 // The client named "Pelun" with two parent panels (a CT08 on driver "D", channel "1", and a
 // 974 on driver "E", channel "x"), connected over loopback to a server played by the harness.
 // Each input is everything one server sends on one connection, from the challenge on.
@@ -86,7 +75,9 @@ public:
         keys.close();
         kovra.SetUp(QStringLiteral("127.0.0.1"), QString::number(server.serverPort()),
                     QStringLiteral("Pelun"), dir.filePath(QStringLiteral("Pelun")));
-        levels.levels = { level(1, 0.0, 5.0), level(2, 5.0, 10.0) };
+        const QColor green(0, 200, 0);
+        levels.levels
+            = { steadyLevel(0.0, 5.0, green, 1, true), steadyLevel(5.0, 10.0, green, 2, true) };
         addPanel(module(QStringLiteral("Ct"), QStringLiteral("CT08"), QStringLiteral("1"),
                         QStringLiteral("D"), QStringLiteral("1")));
         addPanel(module(QStringLiteral("Mca"), QStringLiteral("974"), QStringLiteral("2"),
@@ -169,25 +160,6 @@ private:
     bool connectedOnce = false;
 };
 
-ReceiveRig *rig = nullptr;
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The plain event dispatcher: fewer layers between a socket and its notifier.
-    qputenv("QT_NO_GLIB", "1");
-    qInstallMessageHandler(quietMessages);
-    // Never destroyed: Qt's headless platform plugin loses its screen when the application
-    // goes, and the leak check at exit would report that.
-    new QApplication(*argc, *argv);
-    rig = new ReceiveRig;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
-    rig->run(data, size);
-    return 0;
-}
+PELUN_HEADLESS_FUZZER(ReceiveRig)

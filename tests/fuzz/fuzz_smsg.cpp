@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                            : prefix == QLatin1Char('_') ? SMsg::Ev
                                                         : SMsg::Ask));
         FUZZ_CHECK(msg.code == expectedCode(msg.command));
-        QString rebuilt = msg.sender + QLatin1Char('>') + msg.receiver + QLatin1Char(' ')
-            + msg.command;
+        QString rebuilt
+            = msg.sender + QLatin1Char('>') + msg.receiver + QLatin1Char(' ') + msg.command;
         if (!msg.params.isEmpty())
             rebuilt += QLatin1Char(' ') + msg.params;
         FUZZ_CHECK(rebuilt == line);
