@@ -45,6 +45,24 @@ private:
     std::uint32_t state;
 };
 
+// The stream of an input: its bytes after the first, where 0x7f n c stands for (n + 1) × 32
+// copies of the byte c. Lines over the client's 4000-byte limit then fit into short inputs,
+// which keeps the fuzzer fast.
+QByteArray expandedStream(const std::uint8_t *data, std::size_t size)
+{
+    constexpr std::uint8_t run = 0x7f;
+    QByteArray stream;
+    for (std::size_t i = 1; i < size; ++i) {
+        if (data[i] == run && i + 2 < size) {
+            stream.append((data[i + 1] + 1) * 32, char(data[i + 2]));
+            i += 2;
+        } else {
+            stream.append(char(data[i]));
+        }
+    }
+    return stream;
+}
+
 ModuleConfig module(const QString &name, const QString &type, const QString &id,
                     const QString &driver, const QString &ch)
 {
@@ -80,6 +98,9 @@ public:
             = { steadyLevel(0.0, 5.0, green, 1, true), steadyLevel(5.0, 10.0, green, 2, true) };
         addPanel(module(QStringLiteral("Ct"), QStringLiteral("CT08"), QStringLiteral("1"),
                         QStringLiteral("D"), QStringLiteral("1")));
+        for (auto signal : { &Kovra::AskEmitAlertLevel, &Kovra::AnsIsBusy, &Kovra::AnsGetValue,
+                             &Kovra::EvChangedIsBusy, &Kovra::EvChangedValue })
+            QObject::connect(&kovra, signal, [this] { ++dispatched; });
         addPanel(module(QStringLiteral("Mca"), QStringLiteral("974"), QStringLiteral("2"),
                         QStringLiteral("E"), QStringLiteral("x")));
     }
@@ -95,18 +116,22 @@ public:
         FUZZ_CHECK(peer);
 
         Chunker chunker(size > 0 ? data[0] : 0);
-        const char *stream = reinterpret_cast<const char *>(data) + 1;
-        std::size_t left = size > 0 ? size - 1 : 0;
-        while (left > 0) {
+        const QByteArray stream = expandedStream(data, size);
+        dispatched = 0;
+        for (std::size_t sent = 0, left = std::size_t(stream.size()); left > 0;) {
             const std::size_t piece = chunker.next(left);
-            peer->write(stream, qint64(piece));
+            peer->write(stream.constData() + sent, qint64(piece));
             peer->flush();
-            settle();
-            peer->readAll();
-            stream += piece;
+            // Loopback delivers a flushed write at once: one pass of the event loop lets the
+            // client read it (and write out what it answered to the piece before).
+            QCoreApplication::processEvents();
+            sent += piece;
             left -= piece;
         }
         resetConnection(*peer);
+        // Every message comes from a line of its own: the first line is the challenge and
+        // the second the confirmation, so at most one per newline after those.
+        FUZZ_CHECK(dispatched <= std::max(0, int(stream.count('\n')) - 2));
     }
 
 private:
@@ -119,8 +144,7 @@ private:
         panel->setLevelTable(&levels);
     }
 
-    // Loopback delivers a flushed write at once: one pass of the event loop lets the client
-    // read it, a second one lets it write what it answered.
+    // Two passes of the event loop: the client takes what came, then writes what it answered.
     static void settle()
     {
         QCoreApplication::processEvents();
@@ -158,6 +182,7 @@ private:
     AlertLevelTable levels;
     QWidget window;
     bool connectedOnce = false;
+    int dispatched = 0;
 };
 
 } // namespace
