@@ -19,8 +19,9 @@
 namespace {
 
 // Chunk sizes for one stream, all from the input's first byte: 0 sends the whole stream at
-// once, n > 0 sends pieces of 1 to n bytes. The fuzzer mutates that byte like any other, so
-// every way of cutting the stream gets its turn.
+// once, n > 0 sends pieces of 1 to n bytes, and after maxPieces of them the rest at once
+// (each piece costs a write and a pass of the event loop). The fuzzer mutates that byte like
+// any other, so every way of cutting the stream gets its turn.
 class Chunker
 {
 public:
@@ -32,7 +33,7 @@ public:
 
     std::size_t next(std::size_t left)
     {
-        if (limit == 0)
+        if (limit == 0 || ++pieces > maxPieces)
             return left;
         state ^= state << 13;
         state ^= state >> 17;
@@ -41,20 +42,25 @@ public:
     }
 
 private:
+    static constexpr int maxPieces = 64;
+
     std::uint8_t limit;
     std::uint32_t state;
+    int pieces = 0;
 };
 
 // The stream of an input: its bytes after the first, where 0x7f n c stands for (n + 1) × 32
-// copies of the byte c. Lines over the client's 4000-byte limit then fit into short inputs,
-// which keeps the fuzzer fast.
+// copies of the byte c (up to 16 KiB in all). Lines over the client's 4000-byte limit then
+// fit into short inputs, which keeps the fuzzer fast.
 QByteArray expandedStream(const std::uint8_t *data, std::size_t size)
 {
     constexpr std::uint8_t run = 0x7f;
+    constexpr int longest = 16384;
     QByteArray stream;
     for (std::size_t i = 1; i < size; ++i) {
         if (data[i] == run && i + 2 < size) {
-            stream.append((data[i + 1] + 1) * 32, char(data[i + 2]));
+            const int count = std::min((data[i + 1] + 1) * 32, longest - int(stream.size()));
+            stream.append(std::max(count, 0), char(data[i + 2]));
             i += 2;
         } else {
             stream.append(char(data[i]));
