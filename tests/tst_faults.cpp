@@ -259,9 +259,15 @@ void FaultsTest::monitorSurvives()
     Run run(faults);
     QVERIFY(run.startMonitor());
     QVERIFY(run.waitForCount(record(QStringLiteral("\\* connected ")), 1, 10000));
-    QVERIFY(waitUntil([&] { return resident(run.pelun.processId()) > 0; }, 5000));
-    QTest::qWait(500);
-    const int residentBefore = resident(run.pelun.processId());
+    const bool bursts = faults.first().startsWith(QLatin1String("burst="));
+    int residentBefore = 0;
+    if (bursts) {
+        // The first burst comes 2 s after acceptance: the window is drawn by then, and its
+        // fonts are loaded.
+        QVERIFY(run.waitForCount(accepted, 1, 10000));
+        QTest::qWait(1500);
+        residentBefore = resident(run.pelun.processId());
+    }
     QVERIFY2(run.waitForCount(record(made), times, 30000), qPrintable(made));
 
     if (!connectionKept) {
@@ -270,7 +276,6 @@ void FaultsTest::monitorSurvives()
         QTest::qWait(500);
     }
 
-    const bool bursts = faults.first().startsWith(QLatin1String("burst="));
     if (bursts) {
         const int size = burstSize;
         const int watched = times;
