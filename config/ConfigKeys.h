@@ -14,6 +14,12 @@ inline const QString moduleNames = QStringLiteral("ModuleNames");
 inline const QString monitorCycle = QStringLiteral("MonitorCycle");
 inline const QString levelNames = QStringLiteral("Levels/LevelNames");
 
+// Beyond the file's original keys, each [General] and off (or at its old behaviour) by default.
+inline const QString staleAfter = QStringLiteral("Stale After");
+inline const QString reconnectInterval = QStringLiteral("Reconnect Interval");
+inline const QString valueTimeout = QStringLiteral("Value Timeout");
+inline const QString valueLog = QStringLiteral("Value Log");
+
 inline const QString moduleType = QStringLiteral("/type");
 inline const QString moduleId = QStringLiteral("/id");
 inline const QString moduleDriver = QStringLiteral("/driver");
@@ -46,5 +52,14 @@ constexpr int monitorCycle = 1000;
 constexpr double fullScale = 1000000.0;
 constexpr double rangeHigh = 100.0;
 constexpr double rangeLow = -100.0;
+
+// "Stale After" when missing: three measuring cycles and a second.
+constexpr int staleAfter(int monitorCycleMs)
+{
+    return 3 * monitorCycleMs + 1000;
+}
+constexpr int reconnectInterval = 0; // never
+constexpr int valueTimeout = 0; // never
+inline const QString valueLog; // no log
 
 } // namespace ConfigDefaults

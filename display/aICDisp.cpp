@@ -66,6 +66,22 @@ void aICDisp::setLevelTable(const AlertLevelTable *table)
     levelTable = table;
 }
 
+void aICDisp::setStaleReason(const QString &reason)
+{
+    if (reason == staleReason)
+        return;
+    staleReason = reason;
+    update();
+}
+
+void aICDisp::setErrorText(const QString &text)
+{
+    if (text == errorText)
+        return;
+    errorText = text;
+    update();
+}
+
 void aICDisp::pushValue(double raw)
 {
     value = raw / fullScale * 10.0;

@@ -41,6 +41,15 @@ public:
     // the colour to paint (white when nothing matches).
     int lookupLevel(double v, bool *eventOnActivated, QColor *colour = nullptr);
 
+    // Whether a value has come at all: before the first one the display shows no reading.
+    bool hasValue() const { return !history.isEmpty(); }
+    // Why the shown value may no longer be the channel's ("disconnected", "12 s old");
+    // empty while it is current.
+    void setStaleReason(const QString &reason);
+    // The last error answer about this channel, with the command it answers; empty when the
+    // last answer was good.
+    void setErrorText(const QString &text);
+
     // Readout texts of a display value: one decimal digit at the power of ten n; tens (or a
     // blank), units, point and tenths; hundredths and thousandths.
     static QString digitText(double v, int n);
@@ -74,4 +83,6 @@ private:
     const AlertLevelTable *levelTable = nullptr;
     QVector<double> history;
     bool alertOnCycle = false;
+    QString staleReason;
+    QString errorText;
 };

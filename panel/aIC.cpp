@@ -53,6 +53,11 @@ void aIC::setLevelTable(const AlertLevelTable *table)
     disp->setLevelTable(table);
 }
 
+void aIC::setConnectionState(const QString &state)
+{
+    connectionState = state;
+}
+
 void aIC::send(const QString &receiver, const QString &command, const QString &params)
 {
     kovra->SendMessage(id, receiver, command, params);

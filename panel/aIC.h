@@ -26,6 +26,8 @@ public:
     void configure(const ModuleConfig &module);
     // The window's one level table, shared by every display.
     void setLevelTable(const AlertLevelTable *table);
+    // The client's connection state in words, as the window shows it.
+    void setConnectionState(const QString &state);
 
 private slots:
     void checkAlert(double v);
@@ -50,4 +52,7 @@ private:
     bool busy = false;
     int alertLevel = 0;
     double alertValue = 0.0;
+
+    QString connectionState;
+    QString lastError; // the last error answer with the command it answers; empty after a value
 };
