@@ -125,6 +125,9 @@ QByteArray CounterDriver::takePreset(const SMsg &msg, std::optional<double> seco
     }
     // A running count keeps the time it was started with.
     presetSeconds = *seconds;
+    // Ten digits hold every preset of whole milliseconds up to the longest one exactly.
+    emit note(
+        QStringLiteral("preset %1 %2 s").arg(nodeName, QString::number(presetSeconds, 'g', 10)));
     return {};
 }
 
