@@ -1,26 +1,17 @@
 #include "DevicePresets.h"
 #include "LineClient.h"
-#include "SimFixture.h"
+#include "SimTestCase.h"
 
 #include <QtTest>
 
 // Every counting preset the panel writes, read back by the simulated server: the panel's
 // texts for a "MonitorCycle" go to kovra-sim's CT08 and 974 drivers, and the counting time
 // the server takes from each is the one the cycle asks for.
-class PresetRoundTripTest : public QObject, private SimFixture
+class PresetRoundTripTest : public SimTestCase
 {
     Q_OBJECT
 
-public:
-    PresetRoundTripTest()
-        : SimFixture(QStringLiteral(KOVRA_SIM_BINARY))
-    {
-    }
-
 private slots:
-    void init() { QVERIFY(startSim()); }
-    void cleanup() { stopSim(); }
-
     void countingTime_data();
     void countingTime();
 };

@@ -1,25 +1,16 @@
 #include "LineClient.h"
-#include "SimFixture.h"
+#include "SimTestCase.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
 // The simulated server's counter drivers as a client meets them: counts, presets, resets and
 // the commands each device type refuses.
-class SimDriversTest : public QObject, private SimFixture
+class SimDriversTest : public SimTestCase
 {
     Q_OBJECT
 
-public:
-    SimDriversTest()
-        : SimFixture(QStringLiteral(KOVRA_SIM_BINARY))
-    {
-    }
-
 private slots:
-    void init() { QVERIFY(startSim()); }
-    void cleanup() { stopSim(); }
-
     void countsFollowTheRate_data();
     void countsFollowTheRate();
     void resetEndsTheCount();

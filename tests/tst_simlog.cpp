@@ -1,5 +1,5 @@
 #include "LineClient.h"
-#include "SimFixture.h"
+#include "SimTestCase.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -8,20 +8,11 @@
 
 // What the simulated server tells: a line of output for each line it routes, and the status
 // and message of a start that fails or a stop by signal.
-class SimLogTest : public QObject, private SimFixture
+class SimLogTest : public SimTestCase
 {
     Q_OBJECT
 
-public:
-    SimLogTest()
-        : SimFixture(QStringLiteral(KOVRA_SIM_BINARY))
-    {
-    }
-
 private slots:
-    void init() { QVERIFY(startSim()); }
-    void cleanup() { stopSim(); }
-
     void outputShowsEachLineWithItsNode();
     void outputCannotCarryControlCharacters();
 

@@ -1,25 +1,16 @@
 #include "KeyFile.h"
 #include "LineClient.h"
-#include "SimFixture.h"
+#include "SimTestCase.h"
 
 #include <QtTest>
 
 // The simulated server lets clients in and routes their lines: the real process on a port
 // it picked, and raw clients that speak its lines.
-class SimRoutingTest : public QObject, private SimFixture
+class SimRoutingTest : public SimTestCase
 {
     Q_OBJECT
 
-public:
-    SimRoutingTest()
-        : SimFixture(QStringLiteral(KOVRA_SIM_BINARY))
-    {
-    }
-
 private slots:
-    void init() { QVERIFY(startSim()); }
-    void cleanup() { stopSim(); }
-
     void handshake_data();
     void handshake();
     void linesSentWithTheReplyAreRouted();

@@ -1,4 +1,6 @@
-#include "SimFixture.h"
+#include "SimTestCase.h"
+
+#include <QtTest>
 
 namespace {
 
@@ -10,17 +12,26 @@ const QByteArray driverIni = "[Ct]\nType=CT08\nChannels=A, B\n"
 
 } // namespace
 
-SimFixture::SimFixture(const QString &program)
+SimTestCase::SimTestCase()
     : files(driverIni, QStringLiteral("drivers.ini"))
-    , simProgram(program)
 {
     keyPath = files.writeBeside(QStringLiteral("sim.key"), "alpha beta\n\tgamma\ndelta\n");
 }
 
-bool SimFixture::startSim()
+QString SimTestCase::program()
 {
-    sim = std::make_unique<SimProcess>(simProgram);
-    return sim->start({ "--port", "0", "--keys", keyPath, "--config", files.path() });
+    return QStringLiteral(KOVRA_SIM_BINARY);
+}
+
+void SimTestCase::init()
+{
+    sim = std::make_unique<SimProcess>(program());
+    QVERIFY(sim->start({ "--port", "0", "--keys", keyPath, "--config", files.path() }));
+}
+
+void SimTestCase::cleanup()
+{
+    sim.reset();
 }
 
 QRegularExpression outputLine(const QString &rest)
