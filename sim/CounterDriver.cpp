@@ -1,7 +1,7 @@
 #include "CounterDriver.h"
 
-#include "DevicePresets.h"
 #include "LineLayout.h"
+#include "PresetReading.h"
 #include "SMsg.h"
 
 #include <QElapsedTimer>
@@ -99,7 +99,7 @@ QByteArray CounterDriver::counterReset(const SMsg &)
 
 QByteArray CounterDriver::setTimerPreset(const SMsg &msg)
 {
-    return takePreset(msg, DevicePresets::timerSeconds(msg.params));
+    return takePreset(msg, PresetReading::timerSeconds(msg.params));
 }
 
 QByteArray CounterDriver::setMode(const SMsg &msg)
@@ -112,7 +112,7 @@ QByteArray CounterDriver::setMode(const SMsg &msg)
 
 QByteArray CounterDriver::setCountPreset(const SMsg &msg)
 {
-    return takePreset(msg, DevicePresets::countSeconds(msg.params));
+    return takePreset(msg, PresetReading::countSeconds(msg.params));
 }
 
 QByteArray CounterDriver::takePreset(const SMsg &msg, std::optional<double> seconds)
@@ -120,11 +120,14 @@ QByteArray CounterDriver::takePreset(const SMsg &msg, std::optional<double> seco
     if (!seconds) {
         return errorAnswer(msg,
                            QStringLiteral("Preset must lie between %1 s and %2 s")
-                               .arg(DevicePresets::shortestSeconds)
-                               .arg(DevicePresets::longestSeconds));
+                               .arg(PresetReading::shortestSeconds)
+                               .arg(PresetReading::longestSeconds));
     }
     // A running count keeps the time it was started with.
     presetSeconds = *seconds;
+    // Ten digits hold every preset of whole milliseconds up to the longest one exactly.
+    emit note(
+        QStringLiteral("preset %1 %2 s").arg(nodeName, QString::number(presetSeconds, 'g', 10)));
     return {};
 }
 

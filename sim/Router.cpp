@@ -16,6 +16,7 @@ void Router::addNode(SimNode *node)
     nodes.insert(node->name(), node);
     connect(node, &SimNode::event, this,
             [this, node](const QString &text) { publish(node->name(), text); });
+    connect(node, &SimNode::note, this, [this](const QString &text) { log.event(text); });
 }
 
 void Router::attach(ClientConnection *client)

@@ -5,7 +5,7 @@
 // The simulator's standard output: one line per happening, flushed at once so that a person
 // or a test reading the pipe sees it live.
 //   HH:mm:ss.zzz <node> < <line>      a line from a client, routed to <node>
-//   HH:mm:ss.zzz * <event> <details>  connections, ignored input, stop
+//   HH:mm:ss.zzz * <event> <details>  connections, ignored input, presets taken, stop
 class SimLog
 {
 public:

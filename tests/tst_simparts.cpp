@@ -1,7 +1,7 @@
-#include "DevicePresets.h"
 #include "DriverConfig.h"
 #include "IniFile.h"
 #include "LineSplitter.h"
+#include "PresetReading.h"
 #include "RateModel.h"
 
 #include <QtTest>
@@ -103,7 +103,7 @@ void SimPartsTest::timerPreset_data()
 void SimPartsTest::timerPreset()
 {
     QFETCH(QString, text);
-    QTEST(DevicePresets::timerSeconds(text), "seconds");
+    QTEST(PresetReading::timerSeconds(text), "seconds");
 }
 
 void SimPartsTest::countPreset_data()
@@ -130,7 +130,7 @@ void SimPartsTest::countPreset()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<double>, seconds);
-    const std::optional<double> result = DevicePresets::countSeconds(text);
+    const std::optional<double> result = PresetReading::countSeconds(text);
     QCOMPARE(result.has_value(), seconds.has_value());
     if (seconds)
         QVERIFY2(std::abs(*result - *seconds) < 1e-12, qPrintable(QString::number(*result)));

@@ -1,10 +1,10 @@
-#include "DevicePresets.h"
+#include "PresetReading.h"
 
 #include <QStringList>
 
 #include <cmath>
 
-namespace DevicePresets {
+namespace PresetReading {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::optional<double> countSeconds(const QString &mantissaExponent)
     return withinRange(mantissa * std::pow(10.0, exponent - 1));
 }
 
-} // namespace DevicePresets
+} // namespace PresetReading

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "AlertLevel.h"
+#include "aICDisp.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTimer>
+#include <QtTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(AlertLevel)
+
+// The colours of the display's own drawing, and those the tests give their levels.
+inline const QColor white(255, 255, 255);
+inline const QColor gridColour(220, 220, 220);
+inline const QColor traceColour(230, 0, 255);
+inline const QColor black(0, 0, 0);
+inline const QColor red(255, 0, 0);
+inline const QColor green(0, 160, 0);
+inline const QColor blue(0, 0, 255);
+inline const QColor yellow(255, 255, 0);
+
+inline const double undefined = std::numeric_limits<double>::quiet_NaN();
+inline const double infinity = std::numeric_limits<double>::infinity();
+
+// A corner that neither the grid, the readout nor a trace in 0 to 10 reaches.
+inline QColor backgroundOf(const QImage &image)
+{
+    return image.pixelColor(1, 1);
+}
+
+// A display over a level table of its own, with a full scale of 10 so that raw values are
+// already display values.
+struct DisplayRig
+{
+    explicit DisplayRig(const QVector<AlertLevel> &levels = {}, const QSize &size = QSize(420, 220))
+    {
+        table.levels = levels;
+        widget.setFullScale(10.0);
+        widget.setLevelTable(&table);
+        widget.resize(size);
+    }
+
+    QImage picture() { return widget.grab().toImage(); }
+    QTimer *blinkTimer() const { return widget.findChild<QTimer *>(); }
+    void push(const QVector<double> &values)
+    {
+        for (double v : values)
+            widget.pushValue(v);
+    }
+    // A new value and the background that the repaint gives it.
+    QColor showValue(double v)
+    {
+        widget.pushValue(v);
+        return backgroundOf(picture());
+    }
+    void blinkTick() { QVERIFY(QMetaObject::invokeMethod(&widget, "alarmCycle")); }
+
+    AlertLevelTable table;
+    aICDisp widget;
+};

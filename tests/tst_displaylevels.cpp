@@ -1,0 +1,109 @@
+#include "DisplayRig.h"
+#include "Levels.h"
+
+#include <QtTest>
+
+namespace {
+
+// Two adjacent bands and a third, listed last, that overlaps both.
+QVector<AlertLevel> overlappingBands()
+{
+    return { steadyLevel(0, 5, red, 1, false), steadyLevel(5, 10, green, 2, true),
+             steadyLevel(2, 8, blue, 3, true) };
+}
+
+} // namespace
+
+// Which level holds a value, and the background it gives the display.
+class DisplayLevelsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void background_data();
+    void background();
+    void lookupLevel_data();
+    void lookupLevel();
+    void withoutLevels_data();
+    void withoutLevels();
+};
+
+void DisplayLevelsTest::background_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("eventOnActivated");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("in the first level") << 1.0 << 1 << false << red;
+    QTest::newRow("lower bound belongs to the level") << 5.0 << 2 << true << green;
+    QTest::newRow("just below the upper bound") << 4.999 << 1 << false << red;
+    QTest::newRow("upper bound belongs to no level") << 10.0 << 0 << false << white;
+    QTest::newRow("overlap: the first listed wins") << 3.0 << 1 << false << red;
+    QTest::newRow("overlap with the next level") << 7.5 << 2 << true << green;
+    QTest::newRow("below every level") << -0.1 << 0 << false << white;
+    QTest::newRow("undefined value") << undefined << 0 << false << white;
+}
+
+void DisplayLevelsTest::background()
+{
+    QFETCH(double, value);
+    QFETCH(QColor, colour);
+    DisplayRig display(overlappingBands());
+    display.push({ value });
+    const QImage image = display.picture();
+    QCOMPARE(backgroundOf(image), colour);
+    QCOMPARE(image.pixelColor(418, 218), colour);
+}
+
+void DisplayLevelsTest::lookupLevel_data()
+{
+    background_data();
+}
+
+// What the panel's level check sees; a value in no level leaves the flag as it was.
+void DisplayLevelsTest::lookupLevel()
+{
+    QFETCH(double, value);
+    QFETCH(int, level);
+    QFETCH(bool, eventOnActivated);
+    QFETCH(QColor, colour);
+    DisplayRig display(overlappingBands());
+    for (const bool before : { false, true }) {
+        bool flag = before;
+        QColor shown;
+        QCOMPARE(display.widget.lookupLevel(value, &flag, &shown), level);
+        QCOMPARE(flag, level == 0 ? before : eventOnActivated);
+        QCOMPARE(shown, colour);
+        flag = before;
+        QCOMPARE(display.widget.lookupLevel(value, &flag), level);
+        QCOMPARE(flag, level == 0 ? before : eventOnActivated);
+    }
+}
+
+void DisplayLevelsTest::withoutLevels_data()
+{
+    QTest::addColumn<bool>("tableSet");
+    QTest::newRow("empty table") << true;
+    QTest::newRow("no table") << false;
+}
+
+void DisplayLevelsTest::withoutLevels()
+{
+    QFETCH(bool, tableSet);
+    DisplayRig display;
+    if (!tableSet)
+        display.widget.setLevelTable(nullptr);
+    QSignalSpy alerts(&display.widget, &aICDisp::alert);
+    for (double v : { 1.0, 7.0, 20.0, -3.0 }) {
+        QCOMPARE(display.showValue(v), white);
+        bool eventOnActivated = false;
+        QCOMPARE(display.widget.lookupLevel(v, &eventOnActivated), 0);
+        QVERIFY(!display.blinkTimer()->isActive());
+    }
+    QTest::qWait(50);
+    QCOMPARE(alerts.count(), 0);
+}
+
+QTEST_MAIN(DisplayLevelsTest)
+#include "tst_displaylevels.moc"
