@@ -69,8 +69,17 @@ void aIC::setConnectionState(const QString &state)
 
 PanelStatus aIC::status() const
 {
-    return { ModuleName->text(), chAddress,       driver,    type,         isParent,
-             fullScale,          connectionState, lastError, trail->last() };
+    PanelStatus status;
+    status.moduleName = ModuleName->text();
+    status.chAddress = chAddress;
+    status.driver = driver;
+    status.type = type;
+    status.isParent = isParent;
+    status.fullScale = fullScale;
+    status.connectionState = connectionState;
+    status.lastError = lastError;
+    status.last = trail->last();
+    return status;
 }
 
 void aIC::recordValue(const QString &rawText, double v)
