@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -25,3 +26,6 @@ struct TakenValue
     static QStringList csvHeader();
     QStringList csvFields() const;
 };
+
+// So that queued connections and signal spies can carry it.
+Q_DECLARE_METATYPE(TakenValue)

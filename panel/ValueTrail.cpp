@@ -7,6 +7,7 @@
 ValueTrail::ValueTrail(QObject *parent)
     : QObject(parent)
 {
+    qRegisterMetaType<TakenValue>();
     ring.reserve(capacity);
 }
 
