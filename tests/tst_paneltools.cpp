@@ -105,9 +105,12 @@ private slots:
 private:
     void start(const QByteArray &settings);
     void take(const QList<QByteArray> &raws);
+    bool showWindow();
     QString showTooltip();
     QMenu *openMenu();
     QAction *menuAction(QMenu *menu, const QString &text);
+    // Opens the menu and runs the action, choosing `path` in the file dialog it opens.
+    bool triggerWithFile(const QString &actionText, const QString &path);
 
     std::unique_ptr<MonitorRig> rig;
     aIC *panel = nullptr;
@@ -146,6 +149,12 @@ void PanelToolsTest::take(const QList<QByteArray> &raws)
     QVERIFY(ok);
 }
 
+bool PanelToolsTest::showWindow()
+{
+    rig->window().show();
+    return QTest::qWaitForWindowExposed(&rig->window());
+}
+
 // As the mouse resting over the display asks for it: the display does not answer, the panel
 // does.
 QString PanelToolsTest::showTooltip()
@@ -175,6 +184,17 @@ QAction *PanelToolsTest::menuAction(QMenu *menu, const QString &text)
             return action;
     }
     return nullptr;
+}
+
+bool PanelToolsTest::triggerWithFile(const QString &actionText, const QString &path)
+{
+    QMenu *menu = openMenu();
+    QAction *action = menu ? menuAction(menu, actionText) : nullptr;
+    if (!action)
+        return false;
+    chooseFile(path);
+    action->trigger();
+    return true;
 }
 
 void PanelToolsTest::tooltip_data()
@@ -261,8 +281,7 @@ void PanelToolsTest::levelNameBesideModuleName()
     // The display still spans the whole width under both labels.
     QCOMPARE(grid->itemAtPosition(1, 1)->widget(), panel->findChild<QFrame *>("frame_2"));
 
-    rig->window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rig->window()));
+    QVERIFY(showWindow());
     const auto darkPixels = [name] {
         const QImage image = name->grab().toImage();
         int dark = 0;
@@ -284,8 +303,7 @@ void PanelToolsTest::levelNameBesideModuleName()
 void PanelToolsTest::menuCopiesValueAndAddress()
 {
     start(module("CT08", false));
-    rig->window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rig->window()));
+    QVERIFY(showWindow());
 
     QMenu *menu = openMenu();
     QVERIFY(menu);
@@ -319,10 +337,8 @@ void PanelToolsTest::exportOfAKnownTrace()
 
     const QString path = files->filePath(QStringLiteral("trace.csv"));
     QCOMPARE(panel->findChild<PanelTools *>()->exportTrace(path), QString());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
     bool ok = false;
-    const Rows rows = readCsv(file.readAll(), &ok);
+    const Rows rows = readCsvFile(path, &ok);
     QVERIFY(ok);
     QCOMPARE(rows.size(), 7);
     QCOMPARE(rows.first(),
@@ -343,8 +359,9 @@ void PanelToolsTest::exportOfAKnownTrace()
         previous = time;
         QCOMPARE(row.mid(1), expected.at(i));
     }
-    // RFC 4180 on the wire of the file: the value with a comma is quoted, lines end in CR LF.
-    file.seek(0);
+    // RFC 4180 in the file's bytes: the value with a comma is quoted, lines end in CR LF.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("\"1,5\",0,2,Normal\r\n"));
 }
 
@@ -357,10 +374,8 @@ void PanelToolsTest::exportKeepsTheTracesValues()
     take(raws);
     const QString path = files->filePath(QStringLiteral("trace.csv"));
     QCOMPARE(panel->findChild<PanelTools *>()->exportTrace(path), QString());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
     bool ok = false;
-    const Rows rows = readCsv(file.readAll(), &ok);
+    const Rows rows = readCsvFile(path, &ok);
     QVERIFY(ok);
     QCOMPARE(rows.size(), 1 + ValueTrail::capacity);
     QCOMPARE(rows.at(1).at(1), QStringLiteral("6"));
@@ -371,30 +386,23 @@ void PanelToolsTest::exportThroughTheMenu()
 {
     start(module("CT08", false));
     take({ "10", "20" });
-    rig->window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rig->window()));
+    QVERIFY(showWindow());
     const QString path = files->filePath(QStringLiteral("chosen.csv"));
-    QMenu *menu = openMenu();
-    QVERIFY(menu);
-    chooseFile(path);
-    menuAction(menu, QStringLiteral("Export trace…"))->trigger();
+    QVERIFY(triggerWithFile(QStringLiteral("Export trace…"), path));
 
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
     bool ok = false;
-    const Rows rows = readCsv(file.readAll(), &ok);
+    const Rows rows = readCsvFile(path, &ok);
     QVERIFY(ok);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(2).at(1), QStringLiteral("20"));
 }
 
-// The message names the file; the values, the window and an earlier export stay as they were.
+// The message names the file; the values and the window stay as they were.
 void PanelToolsTest::unwritableExportSaysSo()
 {
     start(module("CT08", false));
     take({ "10", "20" });
-    rig->window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rig->window()));
+    QVERIFY(showWindow());
 
     const QString missing = files->filePath(QStringLiteral("no such folder/trace.csv"));
     QString said;
@@ -425,13 +433,9 @@ void PanelToolsTest::windowImageThroughTheMenu()
 {
     start(module("CT08", false));
     take({ "700" });
-    rig->window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rig->window()));
+    QVERIFY(showWindow());
     const QString path = files->filePath(QStringLiteral("window.png"));
-    QMenu *menu = openMenu();
-    QVERIFY(menu);
-    chooseFile(path);
-    menuAction(menu, QStringLiteral("Save window image…"))->trigger();
+    QVERIFY(triggerWithFile(QStringLiteral("Save window image…"), path));
 
     const QImage saved(path, "PNG");
     QCOMPARE(saved.size(), rig->window().size());

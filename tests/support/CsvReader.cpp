@@ -1,5 +1,7 @@
 #include "CsvReader.h"
 
+#include <QFile>
+
 QList<QStringList> readCsv(const QByteArray &utf8, bool *ok)
 {
     const QString text = QString::fromUtf8(utf8);
@@ -51,4 +53,14 @@ QList<QStringList> readCsv(const QByteArray &utf8, bool *ok)
         return {};
     *ok = true;
     return records;
+}
+
+QList<QStringList> readCsvFile(const QString &path, bool *ok)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *ok = false;
+        return {};
+    }
+    return readCsv(file.readAll(), ok);
 }

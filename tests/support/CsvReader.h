@@ -9,3 +9,6 @@
 // not properly ended, or a quote where none may stand, makes the whole text unreadable:
 // the result is then empty and `ok` false.
 QList<QStringList> readCsv(const QByteArray &utf8, bool *ok);
+
+// The same of a whole file; a file that cannot be read is unreadable CSV.
+QList<QStringList> readCsvFile(const QString &path, bool *ok);
