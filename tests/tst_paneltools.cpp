@@ -1,4 +1,5 @@
 #include "Body.h"
+#include "Csv.h"
 #include "CsvReader.h"
 #include "MonitorRig.h"
 #include "PanelTools.h"
@@ -90,6 +91,8 @@ private slots:
     void init();
     void cleanup();
 
+    void csvField_data();
+    void csvField();
     void tooltip_data();
     void tooltip();
     void tooltipIsCurrentWhenShown();
@@ -195,6 +198,29 @@ bool PanelToolsTest::triggerWithFile(const QString &actionText, const QString &p
     chooseFile(path);
     action->trigger();
     return true;
+}
+
+void PanelToolsTest::csvField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << QStringLiteral("Mon 1") << QStringLiteral("Mon 1");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("comma") << QStringLiteral("a,b") << QStringLiteral("\"a,b\"");
+    QTest::newRow("quote") << QStringLiteral("say \"x\"") << QStringLiteral("\"say \"\"x\"\"\"");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
+    QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("\"a\rb\"");
+}
+
+// Each field alone, and in a line that an independent reader takes apart again.
+void PanelToolsTest::csvField()
+{
+    QFETCH(QString, text);
+    QTEST(Csv::field(text), "field");
+    const QString line = Csv::line({ text, QStringLiteral("x") });
+    bool ok = false;
+    QCOMPARE(readCsv(line.toUtf8(), &ok), (Rows { { text, QStringLiteral("x") } }));
+    QVERIFY(ok);
 }
 
 void PanelToolsTest::tooltip_data()
