@@ -3,7 +3,6 @@
 #include "TakenValue.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 namespace {
 
@@ -15,9 +14,11 @@ QString tr(const char *text)
 // "0.4 s", "12 s", "3 min 5 s", "2 h 14 min": the value's age, as precise as it matters.
 QString ageText(qint64 ageMs)
 {
-    const qint64 s = qMax<qint64>(ageMs, 0) / 1000;
+    // A clock set back since the value came must not read as a value from the future.
+    const qint64 ms = qMax<qint64>(ageMs, 0);
+    const qint64 s = ms / 1000;
     if (s < 10)
-        return tr("%1 s").arg(qMax<qint64>(ageMs, 0) / 1000.0, 0, 'f', 1);
+        return tr("%1 s").arg(ms / 1000.0, 0, 'f', 1);
     if (s < 60)
         return tr("%1 s").arg(s);
     if (s < 3600)
@@ -50,15 +51,17 @@ QString PanelStatus::tooltipText(qint64 nowMs) const
     rows.add(tr("Module"), moduleName);
     rows.add(tr("Channel"), chAddress);
     rows.add(tr("Driver"),
-             tr("%1, type %2, %3")
-                 .arg(driver, type, isParent ? tr("parent panel") : tr("not the parent")));
+             tr("%1, %2, %3")
+                 .arg(driver, type.isEmpty() ? tr("no type") : tr("type %1").arg(type),
+                      isParent ? tr("parent panel") : tr("not the parent")));
     if (last) {
         rows.add(tr("Raw value"), last->raw);
         rows.add(tr("Display value"), last->valueText());
     } else {
         rows.add(tr("Raw value"), tr("none yet"));
     }
-    rows.add(tr("Full scale"), QString::number(fullScale, 'g', QLocale::FloatingPointShortest));
+    // Fifteen digits: every full scale a person writes, without an exponent up to 1e15.
+    rows.add(tr("Full scale"), QString::number(fullScale, 'g', 15));
     if (last) {
         rows.add(tr("Level"),
                  last->levelName.isEmpty() ? tr("none (%1)").arg(last->level)

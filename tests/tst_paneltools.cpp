@@ -253,6 +253,15 @@ void PanelToolsTest::tooltip_data()
                             "Level: none (0)",
                             "Last value",
                             "Connection: unknown" };
+    // Markup in a name stays text; the default full scale reads without an exponent.
+    QTest::newRow("name with markup, default full scale")
+        << QByteArray("ModuleNames=<b>x</b> & y\n[<b>x</b> & y]\nid=M1\ndriver=Counter1\nch=0\n")
+        << QList<QByteArray>() << QStringList { "Module: <b>x</b> & y",
+                                                "Channel: Counter1.0",
+                                                "Driver: Counter1, no type, not the parent",
+                                                "Raw value: none yet",
+                                                "Full scale: 1000000",
+                                                "Connection: unknown" };
 }
 
 // The time of the last value changes from run to run: its row is compared by name only here.
