@@ -4,6 +4,8 @@
 #include "ConnectionConfig.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
+#include "ValueLog.h"
+#include "WindowActions.h"
 #include "aIC.h"
 
 #include <QSettings>
@@ -12,6 +14,7 @@ Body::Body(const QString &configFile)
     : QMainWindow(nullptr)
 {
     setupUi(this);
+    installWindowActions(this, actionQuit);
 
     settings = std::make_unique<QSettings>(configFile, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
@@ -19,6 +22,7 @@ Body::Body(const QString &configFile)
     initKovra();
     initAlertLevels();
     initPanels();
+    ValueLog::start(*settings, panels, this);
     kovra->ConnectToKovra();
 }
 

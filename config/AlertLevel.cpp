@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 AlertLevel readAlertLevel(const QSettings &settings, const QString &name)
 {
     const auto value = [&](const QString &suffix, const QVariant &fallback = QVariant()) {
@@ -34,4 +36,11 @@ AlertLevelTable readAlertLevelTable(const QSettings &settings)
     for (const QString &name : names)
         table.levels.append(readAlertLevel(settings, name));
     return table;
+}
+
+const AlertLevel *AlertLevelTable::find(double x) const
+{
+    const auto found = std::find_if(levels.cbegin(), levels.cend(),
+                                    [x](const AlertLevel &level) { return level.contains(x); });
+    return found != levels.cend() ? &*found : nullptr;
 }

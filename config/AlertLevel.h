@@ -35,6 +35,10 @@ struct AlertLevel
 struct AlertLevelTable
 {
     QVector<AlertLevel> levels;
+
+    // The first level that holds the normalised value x, or null when none does. Unlike the
+    // display's lookup it touches no blink state, so anyone may ask.
+    const AlertLevel *find(double x) const;
 };
 
 AlertLevel readAlertLevel(const QSettings &settings, const QString &name);

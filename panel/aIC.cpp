@@ -1,9 +1,15 @@
 #include "aIC.h"
 
+#include "AlertLevel.h"
 #include "DevicePresets.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
+#include "PanelStatus.h"
+#include "PanelTools.h"
 #include "SMsg.h"
+#include "ValueTrail.h"
+
+#include <QDateTime>
 
 namespace {
 
@@ -15,9 +21,11 @@ const QString type974 = QStringLiteral("974");
 aIC::aIC()
     : QWidget(nullptr)
     , type(typeCT08)
+    , trail(new ValueTrail(this))
 {
     setupUi(this);
     connect(disp, SIGNAL(alert()), this, SLOT(sendAlert()));
+    new PanelTools(this);
 }
 
 void aIC::setKovra(Kovra *client)
@@ -50,12 +58,42 @@ void aIC::configure(const ModuleConfig &module)
 
 void aIC::setLevelTable(const AlertLevelTable *table)
 {
+    levelTable = table;
     disp->setLevelTable(table);
 }
 
 void aIC::setConnectionState(const QString &state)
 {
     connectionState = state;
+}
+
+PanelStatus aIC::status() const
+{
+    PanelStatus status;
+    status.moduleName = ModuleName->text();
+    status.chAddress = chAddress;
+    status.driver = driver;
+    status.type = type;
+    status.isParent = isParent;
+    status.fullScale = fullScale;
+    status.connectionState = connectionState;
+    status.lastError = lastError;
+    status.last = trail->last();
+    return status;
+}
+
+void aIC::recordValue(const QString &rawText, double v)
+{
+    TakenValue taken;
+    taken.arrivalMs = QDateTime::currentMSecsSinceEpoch();
+    taken.raw = rawText;
+    taken.value = v / fullScale * 10;
+    if (const AlertLevel *level = levelTable ? levelTable->find(taken.value) : nullptr) {
+        taken.level = level->Level;
+        taken.levelName = level->Name;
+    }
+    LevelName->setText(taken.levelName);
+    trail->take(taken);
 }
 
 void aIC::send(const QString &receiver, const QString &command, const QString &params)
@@ -96,6 +134,7 @@ void aIC::ansGetValue(const SMsg &msg)
         return;
     const double v = msg.params.toDouble();
     disp->pushValue(v);
+    recordValue(msg.params, v);
     checkAlert(v);
     if (!isParent)
         return;

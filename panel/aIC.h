@@ -7,8 +7,10 @@
 
 class Kovra;
 class SMsg;
+class ValueTrail;
 struct AlertLevelTable;
 struct ModuleConfig;
+struct PanelStatus;
 
 // One channel panel: the module's name over its value display. It drives the counter's
 // measuring cycle through the driver node, takes its channel's values and reports level
@@ -29,6 +31,11 @@ public:
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
 
+    // The values behind the trace, with their arrival times; announces each value taken.
+    const ValueTrail *values() const { return trail; }
+    // What the tooltip tells about the panel, as it stands now.
+    PanelStatus status() const;
+
 private slots:
     void checkAlert(double v);
     void sendAlert();
@@ -39,6 +46,8 @@ private slots:
 
 private:
     void send(const QString &receiver, const QString &command, const QString &params = QString());
+    // Keeps the value with its arrival time and level, and names the level on screen.
+    void recordValue(const QString &rawText, double v);
 
     bool isParent = false;
     Kovra *kovra = nullptr;
@@ -55,4 +64,6 @@ private:
 
     QString connectionState;
     QString lastError; // the last error answer with the command it answers; empty after a value
+    const AlertLevelTable *levelTable = nullptr;
+    ValueTrail *trail;
 };

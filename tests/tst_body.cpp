@@ -33,7 +33,7 @@ void BodyTest::init()
     const QString keyBase = config->folder() + QStringLiteral("/Pelun");
     config->writeBeside(QStringLiteral("Pelun.key"), "key0 key1\n");
     const QByteArray ini = "[General]\nKovra IP=127.0.0.1\nKovra Port="
-            + QByteArray::number(server->serverPort()) + "\nKey File=" + keyBase.toUtf8() + "\n";
+        + QByteArray::number(server->serverPort()) + "\nKey File=" + keyBase.toUtf8() + "\n";
     config->writeBeside(QStringLiteral("Pelun.ini"), ini);
 }
 
@@ -76,8 +76,9 @@ void BodyTest::formLayout()
     QVERIFY(quit);
     QCOMPARE(quit->parent(), &window);
     QCOMPARE(quit->text(), QStringLiteral("Quit"));
-    QVERIFY(quit->shortcut().isEmpty());
-    QVERIFY(quit->associatedWidgets().isEmpty());
+    // Ctrl+Q works only for an action that belongs to a widget of the window.
+    QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCOMPARE(quit->associatedWidgets(), QList<QWidget *> { &window });
 }
 
 void BodyTest::quitClosesAndEndsTheLoopWithZero()

@@ -24,6 +24,8 @@ private slots:
     void levels();
     void levelList();
     void levelColor2OnlyWhenBlinking();
+    void findLevel_data();
+    void findLevel();
 
     void modules_data();
     void modules();
@@ -190,6 +192,28 @@ void ConfigTest::levels()
     QTEST(level.Color2, "color2");
     QTEST(level.EventWCycle, "eventWCycle");
     QTEST(level.EventOnActivated, "eventOnActivated");
+}
+
+void ConfigTest::findLevel_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lower bound belongs") << 5.0 << QStringLiteral("High");
+    QTest::newRow("overlap: first listed wins") << 4.0 << QStringLiteral("Low");
+    QTest::newRow("upper bound does not") << 10.0 << QString();
+    QTest::newRow("below every band") << -1.0 << QString();
+    QTest::newRow("not a number") << qQNaN() << QString();
+}
+
+void ConfigTest::findLevel()
+{
+    QFETCH(double, value);
+    const IniFile file("[Levels]\nLevelNames=Low, High, Wide\n[Low]\nRange=0, 5\n"
+                       "[High]\nRange=5, 10\n[Wide]\nRange=3, 5\n");
+    const AlertLevelTable table = readAlertLevelTable(*file.open());
+    const AlertLevel *found = table.find(value);
+    QTEST(found ? found->Name : QString(), "name");
+    QVERIFY(!AlertLevelTable().find(value));
 }
 
 void ConfigTest::levelList()

@@ -1,0 +1,78 @@
+#include "ValueLog.h"
+
+#include "ConfigKeys.h"
+#include "Conversions.h"
+#include "Csv.h"
+#include "PanelStatus.h"
+#include "ValueTrail.h"
+#include "aIC.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLog, "pelun.log")
+
+QStringList logHeader()
+{
+    QStringList header = TakenValue::csvHeader();
+    header.insert(1, QStringLiteral("module"));
+    header.insert(2, QStringLiteral("channel address"));
+    return header;
+}
+
+} // namespace
+
+ValueLog *ValueLog::start(const QSettings &settings, const QVector<aIC *> &panels, QObject *parent)
+{
+    const QString path
+        = Convert::toText(settings.value(ConfigKeys::valueLog, ConfigDefaults::valueLog));
+    if (path.isEmpty())
+        return nullptr;
+    auto *log = new ValueLog(path, parent);
+    for (const aIC *panel : panels)
+        log->watch(panel);
+    return log;
+}
+
+ValueLog::ValueLog(const QString &path, QObject *parent)
+    : QObject(parent)
+    , file(path)
+{
+    // Unbuffered: each line goes to the system as it is written, not when a buffer fills.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        stop(file.errorString());
+}
+
+void ValueLog::watch(const aIC *panel)
+{
+    const PanelStatus status = panel->status();
+    connect(panel->values(), &ValueTrail::taken, this,
+            [this, name = status.moduleName, address = status.chAddress](const TakenValue &value) {
+                append(name, address, value);
+            });
+}
+
+void ValueLog::append(const QString &moduleName, const QString &chAddress, const TakenValue &value)
+{
+    if (!file.isOpen())
+        return;
+    QStringList fields = value.csvFields();
+    fields.insert(1, moduleName);
+    fields.insert(2, chAddress);
+    QString text = Csv::line(fields);
+    // Asked each time, since the file may have been emptied from outside (rotation) since.
+    if (file.size() == 0)
+        text.prepend(Csv::line(logHeader()));
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        stop(file.errorString());
+}
+
+void ValueLog::stop(const QString &reason)
+{
+    qCWarning(lcLog).noquote()
+        << tr("Value log %1 cannot be written (%2); logging stops").arg(file.fileName(), reason);
+    file.close();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class QSettings;
+class aIC;
+struct TakenValue;
+
+// The opt-in record of every value of every panel ("Value Log" in [General]): one CSV line
+// per value, appended and handed to the system at once, so that a crash of the monitor loses
+// nothing already taken. The file is opened for appending, so rotation by truncating it in
+// place (logrotate's copytruncate) just lets the next line start the file again, with its
+// header. When the file cannot be opened or written, one warning says so and logging ends;
+// the monitor goes on measuring either way.
+class ValueLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The log the configuration asks for, logging every panel, or null when it names none.
+    static ValueLog *start(const QSettings &settings, const QVector<aIC *> &panels,
+                           QObject *parent);
+
+    ValueLog(const QString &path, QObject *parent);
+
+    void watch(const aIC *panel);
+
+private:
+    void append(const QString &moduleName, const QString &chAddress, const TakenValue &value);
+    void stop(const QString &reason);
+
+    QFile file;
+};

@@ -1,0 +1,74 @@
+#include "PanelTools.h"
+
+#include "PanelStatus.h"
+#include "SaveToFile.h"
+#include "ValueTrail.h"
+#include "WindowImage.h"
+#include "aIC.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
+
+PanelTools::PanelTools(aIC *panel)
+    : QObject(panel)
+    , panel(panel)
+{
+    panel->installEventFilter(this);
+}
+
+QMenu *PanelTools::createMenu(QWidget *parent) const
+{
+    auto *menu = new QMenu(parent);
+    const TakenValue *last = panel->values()->last();
+    QAction *copyValue = menu->addAction(tr("Copy value"), [raw = last ? last->raw : QString()] {
+        QGuiApplication::clipboard()->setText(raw);
+    });
+    copyValue->setEnabled(last != nullptr);
+    menu->addAction(tr("Copy address"), [address = panel->status().chAddress] {
+        QGuiApplication::clipboard()->setText(address);
+    });
+    menu->addSeparator();
+    menu->addAction(tr("Export trace…"), [this] {
+        QString name = panel->status().moduleName + QStringLiteral(" trace.csv");
+        name.replace(QLatin1Char('/'), QLatin1Char('-'));
+        SaveToFile::askAndWrite(panel, tr("Export trace"), name, tr("CSV files (*.csv)"),
+                                traceWriter());
+    });
+    menu->addAction(tr("Save window image…"), [this] { WindowImage::save(panel->window()); });
+    return menu;
+}
+
+QString PanelTools::exportTrace(const QString &path) const
+{
+    return SaveToFile::write(path, traceWriter());
+}
+
+SaveToFile::Writer PanelTools::traceWriter() const
+{
+    return [this](QIODevice &out) { return panel->values()->writeCsv(out); };
+}
+
+bool PanelTools::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != panel)
+        return false;
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(),
+                           panel->status().tooltipText(QDateTime::currentMSecsSinceEpoch()), panel);
+        return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        const auto *request = static_cast<QContextMenuEvent *>(event);
+        QMenu *menu = createMenu(panel);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(request->globalPos());
+        return true;
+    }
+    return false;
+}

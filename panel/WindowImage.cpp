@@ -1,0 +1,26 @@
+#include "WindowImage.h"
+
+#include "SaveToFile.h"
+
+#include <QCoreApplication>
+#include <QImageWriter>
+#include <QPixmap>
+#include <QWidget>
+
+namespace WindowImage {
+
+bool writePng(QWidget *window, QIODevice &out)
+{
+    QImageWriter writer(&out, QByteArrayLiteral("png"));
+    return writer.write(window->grab().toImage());
+}
+
+void save(QWidget *window)
+{
+    SaveToFile::askAndWrite(window, QCoreApplication::translate("WindowImage", "Save window image"),
+                            QStringLiteral("Pelun.png"),
+                            QCoreApplication::translate("WindowImage", "PNG images (*.png)"),
+                            [window](QIODevice &out) { return writePng(window, out); });
+}
+
+} // namespace WindowImage

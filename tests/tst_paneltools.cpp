@@ -1,0 +1,508 @@
+#include "Body.h"
+#include "Csv.h"
+#include "CsvReader.h"
+#include "MonitorRig.h"
+#include "PanelTools.h"
+#include "ValueTrail.h"
+#include "aIC.h"
+#include "aICDisp.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <QtTest>
+
+#include <functional>
+
+using Rows = QList<QStringList>;
+
+namespace {
+
+// Two levels on the display scale; 20 (a raw 2000 on a full scale of 1000) lies in neither.
+const QByteArray levels = "[Levels]\nLevelNames=Normal, High\n"
+                          "[Normal]\nLevel=2\nRange=0, 6\nColor=180, 230, 180\n"
+                          "[High]\nLevel=3\nRange=6, 12\nColor=255, 200, 120\n";
+
+QByteArray module(const QByteArray &type, bool parent)
+{
+    return "ModuleNames=Mon 1\n[Mon 1]\ntype=" + type + "\nid=M1\ndriver=Counter1\nch=0\nparent="
+        + (parent ? "1" : "0") + "\nfull_scale=1000\n" + levels;
+}
+
+QByteArray valueLine(const QByteArray &raw)
+{
+    return "Counter1.0>Pelun.M1 @GetValue " + raw + "\n";
+}
+
+// The tooltip's rows as "name: value", read out of its rich text.
+QStringList tooltipRows(const QString &tip)
+{
+    static const QRegularExpression row(QStringLiteral("<tr><td>(.*?)</td><td>(.*?)</td></tr>"));
+    QStringList rows;
+    for (auto it = row.globalMatch(tip); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        rows.append(QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText()
+                    + QStringLiteral(": ")
+                    + QTextDocumentFragment::fromHtml(match.captured(2)).toPlainText());
+    }
+    return rows;
+}
+
+// Runs `answer` on the next modal dialog of the given type once it is shown: the code under
+// test waits inside that dialog meanwhile. Gives up by itself after a few seconds.
+template<typename Dialog> void answerNextDialog(std::function<void(Dialog *)> answer)
+{
+    auto *poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, answer] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            poll->deleteLater();
+            answer(dialog);
+        } else if (++*tries > 500) {
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+void chooseFile(const QString &path)
+{
+    answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+} // namespace
+
+class PanelToolsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void csvField_data();
+    void csvField();
+    void tooltip_data();
+    void tooltip();
+    void tooltipIsCurrentWhenShown();
+    void levelNameBesideModuleName();
+    void menuCopiesValueAndAddress();
+    void exportOfAKnownTrace();
+    void exportKeepsTheTracesValues();
+    void exportThroughTheMenu();
+    void unwritableExportSaysSo();
+    void windowImageThroughTheMenu();
+    void windowKeys();
+
+private:
+    void start(const QByteArray &settings);
+    void take(const QList<QByteArray> &raws);
+    bool showWindow();
+    QString showTooltip();
+    QMenu *openMenu();
+    QAction *menuAction(QMenu *menu, const QString &text);
+    // Opens the menu and runs the action, choosing `path` in the file dialog it opens.
+    bool triggerWithFile(const QString &actionText, const QString &path);
+
+    std::unique_ptr<MonitorRig> rig;
+    aIC *panel = nullptr;
+    std::unique_ptr<QTemporaryDir> files;
+};
+
+void PanelToolsTest::init()
+{
+    files = std::make_unique<QTemporaryDir>();
+}
+
+void PanelToolsTest::cleanup()
+{
+    panel = nullptr;
+    rig.reset();
+    files.reset();
+}
+
+void PanelToolsTest::start(const QByteArray &settings)
+{
+    rig = std::make_unique<MonitorRig>(settings);
+    bool ok = false;
+    rig->connect(&ok);
+    QVERIFY(ok);
+    panel = rig->window().findChild<aIC *>();
+    QVERIFY(panel);
+}
+
+void PanelToolsTest::take(const QList<QByteArray> &raws)
+{
+    QByteArray lines;
+    for (const QByteArray &raw : raws)
+        lines += valueLine(raw);
+    bool ok = false;
+    rig->exchange(lines, &ok);
+    QVERIFY(ok);
+}
+
+bool PanelToolsTest::showWindow()
+{
+    rig->window().show();
+    return QTest::qWaitForWindowExposed(&rig->window());
+}
+
+// As the mouse resting over the display asks for it: the display does not answer, the panel
+// does.
+QString PanelToolsTest::showTooltip()
+{
+    QToolTip::hideText();
+    auto *display = panel->findChild<aICDisp *>();
+    const QPoint at = display->rect().center();
+    QHelpEvent event(QEvent::ToolTip, at, display->mapToGlobal(at));
+    QApplication::sendEvent(display, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+QMenu *PanelToolsTest::openMenu()
+{
+    auto *display = panel->findChild<aICDisp *>();
+    const QPoint at = display->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, display->mapToGlobal(at));
+    QApplication::sendEvent(display, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    return menu && QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
+}
+
+QAction *PanelToolsTest::menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+bool PanelToolsTest::triggerWithFile(const QString &actionText, const QString &path)
+{
+    QMenu *menu = openMenu();
+    QAction *action = menu ? menuAction(menu, actionText) : nullptr;
+    if (!action)
+        return false;
+    chooseFile(path);
+    action->trigger();
+    return true;
+}
+
+void PanelToolsTest::csvField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << QStringLiteral("Mon 1") << QStringLiteral("Mon 1");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("comma") << QStringLiteral("a,b") << QStringLiteral("\"a,b\"");
+    QTest::newRow("quote") << QStringLiteral("say \"x\"") << QStringLiteral("\"say \"\"x\"\"\"");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
+    QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("\"a\rb\"");
+}
+
+// Each field alone, and in a line that an independent reader takes apart again.
+void PanelToolsTest::csvField()
+{
+    QFETCH(QString, text);
+    QTEST(Csv::field(text), "field");
+    const QString line = Csv::line({ text, QStringLiteral("x") });
+    bool ok = false;
+    QCOMPARE(readCsv(line.toUtf8(), &ok), (Rows { { text, QStringLiteral("x") } }));
+    QVERIFY(ok);
+}
+
+void PanelToolsTest::tooltip_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QList<QByteArray>>("raws");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList heading { "Module: Mon 1", "Channel: Counter1.0" };
+    QTest::newRow("before any value") << module("CT08", true) << QList<QByteArray>()
+                                      << heading
+            + QStringList { "Driver: Counter1, type CT08, parent panel", "Raw value: none yet",
+                            "Full scale: 1000", "Connection: unknown" };
+    QTest::newRow("value in a level") << module("974", false) << QList<QByteArray> { "12", "523" }
+                                      << heading
+            + QStringList { "Driver: Counter1, type 974, not the parent",
+                            "Raw value: 523",
+                            "Display value: 5.23",
+                            "Full scale: 1000",
+                            "Level: Normal (2)",
+                            "Last value",
+                            "Connection: unknown" };
+    QTest::newRow("value in no level, as the channel wrote it")
+        << module("CT08", false) << QList<QByteArray> { "2.0e3" }
+        << heading
+            + QStringList { "Driver: Counter1, type CT08, not the parent",
+                            "Raw value: 2.0e3",
+                            "Display value: 20",
+                            "Full scale: 1000",
+                            "Level: none (0)",
+                            "Last value",
+                            "Connection: unknown" };
+    // Markup in a name stays text; the default full scale reads without an exponent.
+    QTest::newRow("name with markup, default full scale")
+        << QByteArray("ModuleNames=<b>x</b> & y\n[<b>x</b> & y]\nid=M1\ndriver=Counter1\nch=0\n")
+        << QList<QByteArray>() << QStringList { "Module: <b>x</b> & y",
+                                                "Channel: Counter1.0",
+                                                "Driver: Counter1, no type, not the parent",
+                                                "Raw value: none yet",
+                                                "Full scale: 1000000",
+                                                "Connection: unknown" };
+}
+
+// The time of the last value changes from run to run: its row is compared by name only here.
+void PanelToolsTest::tooltip()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QList<QByteArray>, raws);
+    start(settings);
+    take(raws);
+    QStringList rows = tooltipRows(showTooltip());
+    for (QString &row : rows) {
+        if (row.startsWith(QLatin1String("Last value: ")))
+            row = QStringLiteral("Last value");
+    }
+    QTEST(rows, "rows");
+}
+
+void PanelToolsTest::tooltipIsCurrentWhenShown()
+{
+    start(module("CT08", false));
+    take({ "100" });
+    QVERIFY(tooltipRows(showTooltip()).contains(QStringLiteral("Raw value: 100")));
+
+    panel->setConnectionState(QStringLiteral("connected"));
+    const QDateTime before = QDateTime::currentDateTime();
+    take({ "700" });
+    const QDateTime after = QDateTime::currentDateTime();
+    const QStringList rows = tooltipRows(showTooltip());
+    QVERIFY(rows.contains(QStringLiteral("Raw value: 700")));
+    QVERIFY(rows.contains(QStringLiteral("Level: High (3)")));
+    QVERIFY(rows.contains(QStringLiteral("Connection: connected")));
+
+    const QStringList last = rows.filter(QStringLiteral("Last value: "));
+    QCOMPARE(last.size(), 1);
+    static const QRegularExpression timeAndAge(
+        QStringLiteral("^Last value: (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}), "
+                       "\\d+\\.\\d s ago$"));
+    const QRegularExpressionMatch match = timeAndAge.match(last.first());
+    QVERIFY2(match.hasMatch(), qPrintable(last.first()));
+    const QDateTime shown
+        = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    QVERIFY(shown >= before.addMSecs(-1) && shown <= after);
+}
+
+void PanelToolsTest::levelNameBesideModuleName()
+{
+    start(module("CT08", false));
+    auto *name = panel->findChild<QLabel *>(QStringLiteral("LevelName"));
+    QVERIFY(name);
+    auto *grid = panel->findChild<QGridLayout *>(QStringLiteral("gridLayout"));
+    QCOMPARE(grid->itemAtPosition(0, 1)->widget(), name);
+    // The display still spans the whole width under both labels.
+    QCOMPARE(grid->itemAtPosition(1, 1)->widget(), panel->findChild<QFrame *>("frame_2"));
+
+    QVERIFY(showWindow());
+    const auto darkPixels = [name] {
+        const QImage image = name->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 100;
+        }
+        return dark;
+    };
+    QCOMPARE(name->text(), QString());
+    take({ "700" });
+    QCOMPARE(name->text(), QStringLiteral("High"));
+    QVERIFY(darkPixels() > 10);
+    take({ "2000" });
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(darkPixels(), 0);
+}
+
+void PanelToolsTest::menuCopiesValueAndAddress()
+{
+    start(module("CT08", false));
+    QVERIFY(showWindow());
+
+    QMenu *menu = openMenu();
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(
+        texts,
+        (QStringList { "Copy value", "Copy address", "-", "Export trace…", "Save window image…" }));
+    QVERIFY(!menuAction(menu, QStringLiteral("Copy value"))->isEnabled());
+    menuAction(menu, QStringLiteral("Copy address"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Counter1.0"));
+    menu->close();
+
+    take({ "0523.50" });
+    menu = openMenu();
+    QVERIFY(menu);
+    menuAction(menu, QStringLiteral("Copy value"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0523.50"));
+    menu->close();
+}
+
+// Times between the moments before and after the values came, in order, each written with
+// milliseconds and its offset from UTC.
+void PanelToolsTest::exportOfAKnownTrace()
+{
+    start(module("CT08", false));
+    const QDateTime before = QDateTime::currentDateTime();
+    take({ "0", "250.5", "1000", "600", "1,5", "2000" });
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QString path = files->filePath(QStringLiteral("trace.csv"));
+    QCOMPARE(panel->findChild<PanelTools *>()->exportTrace(path), QString());
+    bool ok = false;
+    const Rows rows = readCsvFile(path, &ok);
+    QVERIFY(ok);
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows.first(),
+             (QStringList { "time", "raw value", "display value", "level", "level name" }));
+
+    const Rows expected { { "0", "0", "2", "Normal" },   { "250.5", "2.505", "2", "Normal" },
+                          { "1000", "10", "3", "High" }, { "600", "6", "3", "High" },
+                          { "1,5", "0", "2", "Normal" }, { "2000", "20", "0", "" } };
+    static const QRegularExpression isoWithOffset(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}([+-]\\d\\d:\\d\\d|Z)$"));
+    QDateTime previous = before.addMSecs(-1);
+    for (int i = 0; i < expected.size(); ++i) {
+        const QStringList &row = rows.at(i + 1);
+        QCOMPARE(row.size(), 5);
+        QVERIFY2(isoWithOffset.match(row.at(0)).hasMatch(), qPrintable(row.at(0)));
+        const QDateTime time = QDateTime::fromString(row.at(0), Qt::ISODateWithMs);
+        QVERIFY(time >= previous && time <= after);
+        previous = time;
+        QCOMPARE(row.mid(1), expected.at(i));
+    }
+    // RFC 4180 in the file's bytes: the value with a comma is quoted, lines end in CR LF.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\"1,5\",0,2,Normal\r\n"));
+}
+
+void PanelToolsTest::exportKeepsTheTracesValues()
+{
+    start(module("CT08", false));
+    QList<QByteArray> raws;
+    for (int i = 1; i <= 205; ++i)
+        raws.append(QByteArray::number(i));
+    take(raws);
+    const QString path = files->filePath(QStringLiteral("trace.csv"));
+    QCOMPARE(panel->findChild<PanelTools *>()->exportTrace(path), QString());
+    bool ok = false;
+    const Rows rows = readCsvFile(path, &ok);
+    QVERIFY(ok);
+    QCOMPARE(rows.size(), 1 + ValueTrail::capacity);
+    QCOMPARE(rows.at(1).at(1), QStringLiteral("6"));
+    QCOMPARE(rows.last().at(1), QStringLiteral("205"));
+}
+
+void PanelToolsTest::exportThroughTheMenu()
+{
+    start(module("CT08", false));
+    take({ "10", "20" });
+    QVERIFY(showWindow());
+    const QString path = files->filePath(QStringLiteral("chosen.csv"));
+    QVERIFY(triggerWithFile(QStringLiteral("Export trace…"), path));
+
+    bool ok = false;
+    const Rows rows = readCsvFile(path, &ok);
+    QVERIFY(ok);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(2).at(1), QStringLiteral("20"));
+}
+
+// The message names the file; the values and the window stay as they were.
+void PanelToolsTest::unwritableExportSaysSo()
+{
+    start(module("CT08", false));
+    take({ "10", "20" });
+    QVERIFY(showWindow());
+
+    const QString missing = files->filePath(QStringLiteral("no such folder/trace.csv"));
+    QString said;
+    answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
+        answerNextDialog<QMessageBox>([&](QMessageBox *box) {
+            said = box->text();
+            box->accept();
+        });
+        dialog->selectFile(missing);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QMenu *menu = openMenu();
+    QVERIFY(menu);
+    menuAction(menu, QStringLiteral("Export trace…"))->trigger();
+    // The dialog itself may resolve a folder that does not exist against the working folder.
+    QVERIFY2(said.startsWith(QStringLiteral("Cannot write "))
+                 && said.contains(QStringLiteral("no such folder/trace.csv:\n")),
+             qPrintable(said));
+    QVERIFY(rig->window().isVisible());
+    QCOMPARE(panel->values()->size(), 2);
+
+    // A directory in the file's place cannot be replaced either; nothing is left behind.
+    QCOMPARE(panel->findChild<PanelTools *>()->exportTrace(files->path()).isEmpty(), false);
+    QCOMPARE(QDir(files->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void PanelToolsTest::windowImageThroughTheMenu()
+{
+    start(module("CT08", false));
+    take({ "700" });
+    QVERIFY(showWindow());
+    const QString path = files->filePath(QStringLiteral("window.png"));
+    QVERIFY(triggerWithFile(QStringLiteral("Save window image…"), path));
+
+    const QImage saved(path, "PNG");
+    QCOMPARE(saved.size(), rig->window().size());
+    const QImage now = rig->window().grab().toImage();
+    // A corner of the window's own background.
+    QCOMPARE(saved.pixelColor(0, 0), now.pixelColor(0, 0));
+    QCOMPARE(saved.pixelColor(0, 0), QColor(180, 140, 120));
+}
+
+void PanelToolsTest::windowKeys()
+{
+    start(module("CT08", false));
+    Body &window = rig->window();
+    auto *quit = window.findChild<QAction *>(QStringLiteral("actionQuit"));
+    QVERIFY(quit);
+    QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QVERIFY(window.actions().contains(quit));
+
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QString path = files->filePath(QStringLiteral("keys.png"));
+    chooseFile(path);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(QImage(path, "PNG").size(), window.size());
+
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(PanelToolsTest)
+#include "tst_paneltools.moc"

@@ -1,0 +1,238 @@
+#include "Body.h"
+#include "BoundedWait.h"
+#include "CsvReader.h"
+#include "IniFile.h"
+#include "PanelStatus.h"
+#include "SimProcess.h"
+#include "ValueTrail.h"
+#include "aIC.h"
+
+#include <QtTest>
+
+using Rows = QList<QStringList>;
+
+namespace {
+
+// Two channels of one CT08 counting 0.2 s at constant rates: 800 and 200 per cycle.
+const QByteArray drivers = "[Counter1]\nType=CT08\nChannels=Ch1, Ch2\n"
+                           "[Counter1.Ch1]\nModel=constant\nRate=4000\n"
+                           "[Counter1.Ch2]\nModel=constant\nRate=1000\n";
+
+// The first module's name holds a comma and a quote; in the INI file it is quoted, with the
+// quote escaped, both in "ModuleNames" and as its section's name.
+const QByteArray modules = "ModuleNames=\"Fast, \\\"A\\\" one\", Slow\nMonitorCycle=200\n"
+                           "[Fast, \"A\" one]\ntype=CT08\nid=1\ndriver=Counter1\nch=Ch1\n"
+                           "parent=1\nfull_scale=1000\n"
+                           "[Slow]\ntype=CT08\nid=2\ndriver=Counter1\nch=Ch2\nfull_scale=1000\n"
+                           "[Levels]\nLevelNames=Normal, High\n"
+                           "[Normal]\nLevel=1\nRange=0, 5\n[High]\nLevel=2\nRange=5, 10\n";
+
+const QString fastName = QStringLiteral("Fast, \"A\" one");
+const QByteArray key = "log-key-1";
+
+const QStringList header { "time",          "module", "channel address", "raw value",
+                           "display value", "level",  "level name" };
+
+int logWarnings = 0;
+QString lastLogWarning;
+QtMessageHandler nextHandler = nullptr;
+
+void countLogWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "pelun.log") == 0) {
+        ++logWarnings;
+        lastLogWarning = text;
+    }
+    nextHandler(type, context, text);
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The monitor in this process against the simulated server, with the value log on.
+class ValueLogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void oneLinePerValueInOrder();
+    void relativeToTheWorkingFolder();
+    void unwritableLogLeavesTheMonitorMeasuring_data();
+    void unwritableLogLeavesTheMonitorMeasuring();
+    void truncatedFromOutsideGoesOn();
+
+private:
+    void startMonitor(const QString &logPath);
+    // Runs until every panel has taken at least `count` values; false when that took too long.
+    bool waitForValues(int count);
+    QList<aIC *> panels() const { return window->findChildren<aIC *>(); }
+
+    std::unique_ptr<IniFile> files;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<IniFile> config;
+    std::unique_ptr<Body> window;
+};
+
+void ValueLogTest::initTestCase()
+{
+    nextHandler = qInstallMessageHandler(countLogWarnings);
+}
+
+void ValueLogTest::init()
+{
+    logWarnings = 0;
+    files = std::make_unique<IniFile>(drivers, QStringLiteral("drivers.ini"));
+    files->writeBeside(QStringLiteral("Pelun.key"), "log-key-0 " + key + "\n");
+    sim = std::make_unique<SimProcess>(QStringLiteral(KOVRA_SIM_BINARY));
+    QVERIFY(sim->start(
+        { "--port", "0", "--keys", files->folder() + "/Pelun.key", "--config", files->path() }));
+}
+
+void ValueLogTest::cleanup()
+{
+    window.reset();
+    config.reset();
+    sim.reset();
+    files.reset();
+}
+
+void ValueLogTest::startMonitor(const QString &logPath)
+{
+    config = std::make_unique<IniFile>("[General]\nKovra IP=127.0.0.1\nKovra Port="
+                                       + QByteArray::number(sim->port())
+                                       + "\nKey File=" + files->folder().toUtf8()
+                                       + "/Pelun\nValue Log=" + logPath.toUtf8() + "\n" + modules);
+    window = std::make_unique<Body>(config->path());
+}
+
+bool ValueLogTest::waitForValues(int count)
+{
+    return waitUntil(
+        [this, count] {
+            const QList<aIC *> all = panels();
+            return std::all_of(all.cbegin(), all.cend(),
+                               [count](aIC *panel) { return panel->values()->size() >= count; });
+        },
+        20000);
+}
+
+// Every value of every panel, as the panel kept it, and nothing else: compared while no
+// event can run in between, so neither side can have moved on.
+void ValueLogTest::oneLinePerValueInOrder()
+{
+    const QString path = files->folder() + QStringLiteral("/values.csv");
+    startMonitor(path);
+    QVERIFY(waitForValues(4));
+
+    const QByteArray bytes = contentsOf(path);
+    bool ok = false;
+    const Rows rows = readCsv(bytes, &ok);
+    QVERIFY(ok);
+    QCOMPARE(rows.first(), header);
+    Rows expected { header };
+    QList<aIC *> all = panels();
+    QCOMPARE(all.size(), 2);
+    for (aIC *panel : all) {
+        const PanelStatus status = panel->status();
+        const ValueTrail *trail = panel->values();
+        for (int i = 0; i < trail->size(); ++i) {
+            QStringList fields = trail->at(i).csvFields();
+            fields.insert(1, status.moduleName);
+            fields.insert(2, status.chAddress);
+            expected.append(fields);
+        }
+    }
+    QCOMPARE(rows.size(), expected.size());
+    QDateTime previous;
+    for (const QStringList &row : rows.mid(1)) {
+        const QDateTime time = QDateTime::fromString(row.first(), Qt::ISODateWithMs);
+        QVERIFY(time.isValid() && !(time < previous));
+        previous = time;
+    }
+    // Each module's lines are its panel's values in order; the first is what the channel
+    // counted before the first start, the later ones each a full count.
+    const QMap<QString, QStringList> fullCount {
+        { fastName, { "Counter1.Ch1", "800", "8", "2", "High" } },
+        { QStringLiteral("Slow"), { "Counter1.Ch2", "200", "2", "1", "Normal" } }
+    };
+    for (auto it = fullCount.cbegin(); it != fullCount.cend(); ++it) {
+        const auto ofModule = [&it](const Rows &all) {
+            Rows mine;
+            std::copy_if(all.cbegin() + 1, all.cend(), std::back_inserter(mine),
+                         [&it](const QStringList &row) { return row.at(1) == it.key(); });
+            return mine;
+        };
+        const Rows logged = ofModule(rows);
+        QCOMPARE(logged, ofModule(expected));
+        QCOMPARE(logged.last().mid(2), it.value());
+    }
+    QVERIFY(bytes.contains("\"Fast, \"\"A\"\" one\",Counter1.Ch1,800,8,2,High\r\n"));
+    QVERIFY(!bytes.contains(key));
+    QCOMPARE(logWarnings, 0);
+}
+
+void ValueLogTest::relativeToTheWorkingFolder()
+{
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(files->folder()));
+    startMonitor(QStringLiteral("here.csv"));
+    const bool measured = waitForValues(1);
+    QDir::setCurrent(before);
+    QVERIFY(measured);
+    QVERIFY(contentsOf(files->folder() + QStringLiteral("/here.csv")).startsWith("time,module,"));
+}
+
+void ValueLogTest::unwritableLogLeavesTheMonitorMeasuring_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("cannot be opened") << QStringLiteral("no such folder/values.csv");
+    QTest::newRow("every write fails") << QStringLiteral("/dev/full");
+}
+
+void ValueLogTest::unwritableLogLeavesTheMonitorMeasuring()
+{
+    QFETCH(QString, path);
+    startMonitor(QDir::isAbsolutePath(path) ? path : files->folder() + QLatin1Char('/') + path);
+    QVERIFY(waitForValues(4));
+    QCOMPARE(logWarnings, 1);
+    QVERIFY2(lastLogWarning.startsWith(QStringLiteral("Value log "))
+                 && lastLogWarning.contains(path)
+                 && !lastLogWarning.contains(QString::fromLatin1(key)),
+             qPrintable(lastLogWarning));
+    QVERIFY(sim->process().state() == QProcess::Running);
+}
+
+// As logrotate's copytruncate leaves it: the file emptied in place while the monitor holds it
+// open. The next line starts the file again, header first, without a gap of the old length.
+void ValueLogTest::truncatedFromOutsideGoesOn()
+{
+    const QString path = files->folder() + QStringLiteral("/values.csv");
+    startMonitor(path);
+    QVERIFY(waitForValues(3));
+    QVERIFY(QFile::resize(path, 0));
+    const int taken = panels().first()->values()->size();
+    QVERIFY(waitForValues(taken + 2));
+
+    const QByteArray bytes = contentsOf(path);
+    QVERIFY(!bytes.contains('\0'));
+    bool ok = false;
+    const Rows rows = readCsv(bytes, &ok);
+    QVERIFY(ok);
+    QVERIFY(rows.size() >= 3);
+    QCOMPARE(rows.first(), header);
+    for (const QStringList &row : rows.mid(1))
+        QCOMPARE(row.size(), header.size());
+    QCOMPARE(logWarnings, 0);
+}
+
+QTEST_MAIN(ValueLogTest)
+#include "tst_valuelog.moc"
