@@ -1,0 +1,13 @@
+#pragma once
+
+#include "KnownKeys.h"
+
+#include <QStringList>
+#include <QVariant>
+
+// What is wrong with one value of its kind, each problem with what the value becomes; none
+// when it reads as written.
+QStringList valueProblems(KnownKeys::Kind kind, const QVariant &value);
+
+// A value as the file holds it, list items joined again.
+QString valueText(const QVariant &value);
