@@ -4,6 +4,7 @@
 #include "ConnectionConfig.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
+#include "WindowFit.h"
 #include "aIC.h"
 
 #include <QSettings>
@@ -19,6 +20,7 @@ Body::Body(const QString &configFile)
     initKovra();
     initAlertLevels();
     initPanels();
+    fitWindowToDisplays(*this);
     kovra->ConnectToKovra();
 }
 
