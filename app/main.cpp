@@ -37,11 +37,9 @@ int main(int argc, char *argv[])
                  .arg(commandLine.errorText()));
         return 2;
     }
-    if (commandLine.helpRequested() || commandLine.versionRequested()) {
+    if (commandLine.helpOrVersionRequested()) {
         QCoreApplication app(argc, argv);
-        if (commandLine.helpRequested())
-            commandLine.showHelp();
-        commandLine.showVersion();
+        commandLine.showHelpOrVersion(app);
     }
 
     const QString configFile = commandLine.configFile();

@@ -77,6 +77,8 @@ void CommandLineTest::commandLines_data()
                             << "Monitor of counter channels on a Kovra message server.";
     QTest::newRow("-h") << QStringList { "-h" } << QByteArray() << 0 << true
                         << "Usage: {program} [options]" << QString();
+    QTest::newRow("--help-all") << QStringList { "--help-all" } << QByteArray() << 0 << true
+                                << "Usage: {program} [options]" << QString();
     QTest::newRow("--version") << QStringList { "--version" } << QByteArray() << 0 << true
                                << "pelun " PELUN_VERSION << QString();
     QTest::newRow("unknown option") << QStringList { "--bogus" } << QByteArray() << 2 << false
@@ -108,6 +110,10 @@ void CommandLineTest::commandLines_data()
         << "pelun.config: Pelun.ini: [M] full_scal: unknown key; did you mean full_scale?"
         << "pelun.config: Pelun.ini: [M] driver: missing; the panel talks to a driver with an "
            "empty name";
+    // The window's application object takes Qt's own options; this one it must have taken
+    // to get as far as the key file.
+    QTest::newRow("Qt's own option") << QStringList { "-platform", "minimal" } << localConfig << 1
+                                     << false << "Cannot open [nokey.key]" << QString();
     QTest::newRow("--check of a clean file")
         << QStringList { "--check" } << QByteArray("[General]\nKey File=present\n") << 0 << true
         << QString() << QString();
