@@ -71,7 +71,10 @@ void fitWindowToDisplays(QWidget &window)
     if (displays.isEmpty())
         return;
     const QSize readable = readableDisplaySize();
-    const QSize available = window.screen()->availableGeometry().size();
+    const QScreen *screen = window.screen();
+    if (!screen)
+        return;
+    const QSize available = screen->availableGeometry().size();
     QSize size = window.size();
     // Each step makes up the smallest display's shortfall in every column and row; the
     // layout shares extra room evenly, so two steps settle it.

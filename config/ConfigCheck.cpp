@@ -20,11 +20,6 @@ using KnownKeys::Scope;
 const QString generalSection = QStringLiteral("General");
 const QString levelsSection = QStringLiteral("Levels");
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
 QString whereItBelongs(Scope scope)
 {
     switch (scope) {

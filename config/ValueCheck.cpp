@@ -8,11 +8,6 @@ namespace {
 
 using Kind = KnownKeys::Kind;
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
 QStringList textProblems(const QVariant &value)
 {
     if (value.type() != QVariant::StringList)
@@ -174,6 +169,11 @@ QStringList rangeProblems(const QVariant &value)
 }
 
 } // namespace
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
 
 QString valueText(const QVariant &value)
 {

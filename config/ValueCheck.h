@@ -11,3 +11,6 @@ QStringList valueProblems(KnownKeys::Kind kind, const QVariant &value);
 
 // A value as the file holds it, list items joined again.
 QString valueText(const QVariant &value);
+
+// A text as findings quote it: 'text'.
+QString quoted(const QString &text);
