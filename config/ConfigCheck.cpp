@@ -217,6 +217,13 @@ private:
                 QStringLiteral("%1 is negative; every positive value reads below 0")
                     .arg(QString::number(fullScale)));
 
+        const QStringList knownTypes { QStringLiteral("CT08"), QStringLiteral("974") };
+        if (!module.type.isEmpty() && !knownTypes.contains(module.type))
+            add(module.name, KnownKeys::nameInSection(ConfigKeys::moduleType),
+                QStringLiteral("%1 is neither CT08 nor 974 (letter case counts); the device gets "
+                               "no set-up of its type")
+                    .arg(quoted(module.type)));
+
         constexpr int shortestCountTime = 1000;
         if (module.type == QLatin1String("974") && module.isParent
             && module.monitorCycle < shortestCountTime)

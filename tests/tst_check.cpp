@@ -171,6 +171,10 @@ void CheckTest::findings_data()
         << QByteArray(soundModule).replace("parent=1\n", "")
         << QStringList { "Pelun.ini: [M] driver: no module on 'd' has parent=1, so nothing sets "
                          "the device up or restarts its count" };
+    QTest::newRow("a type that no device has")
+        << QByteArray(soundModule).replace("CT08", "ct08")
+        << QStringList { "Pelun.ini: [M] type: 'ct08' is neither CT08 nor 974 (letter case "
+                         "counts); the device gets no set-up of its type" };
     QTest::newRow("a 974 with a cycle under a second")
         << QByteArray(soundModule).replace("CT08", "974") + "[General]\nMonitorCycle=500\n"
         << QStringList { "Pelun.ini: [General] MonitorCycle: 500 is under 1000, too short for the "
