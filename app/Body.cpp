@@ -6,6 +6,7 @@
 #include "ModuleConfig.h"
 #include "ValueLog.h"
 #include "WindowActions.h"
+#include "WindowFit.h"
 #include "aIC.h"
 
 #include <QSettings>
@@ -23,6 +24,7 @@ Body::Body(const QString &configFile)
     initAlertLevels();
     initPanels();
     ValueLog::start(*settings, panels, this);
+    fitWindowToDisplays(*this);
     kovra->ConnectToKovra();
 }
 

@@ -1,21 +1,62 @@
 #include "Body.h"
+#include "CommandLine.h"
+#include "ConfigReport.h"
 
 #include <QApplication>
-#include <QCommandLineOption>
-#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
 
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void tell(const QString &lines)
+{
+    QTextStream(stderr) << lines << '\n';
+}
+
+} // namespace
+
+// Exit status: 0 after the window closed or after help, version or a clean check; 1 for a
+// configuration or key file that cannot be read; 2 for a bad command line or a check with
+// findings.
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("pelun"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELUN_VERSION));
+
+    CommandLine commandLine;
+    if (!commandLine.parse(argumentsOf(argc, argv))) {
+        tell(QStringLiteral("pelun: %1\nTry 'pelun --help' for more information.")
+                 .arg(commandLine.errorText()));
+        return 2;
+    }
+    if (commandLine.helpOrVersionRequested()) {
+        QCoreApplication app(argc, argv);
+        commandLine.showHelpOrVersion(app);
+    }
+
+    const QString configFile = commandLine.configFile();
+    QString reason;
+    if (commandLine.configGiven() && !ConfigReport::readable(configFile, &reason)) {
+        tell(QStringLiteral("pelun: cannot read configuration file '%1': %2")
+                 .arg(configFile, reason));
+        return 1;
+    }
+    if (commandLine.checkRequested()) {
+        QCoreApplication app(argc, argv);
+        return ConfigReport::check(configFile, commandLine.configGiven());
+    }
+
     QApplication app(argc, argv);
-
-    QCommandLineParser parser;
-    const QCommandLineOption configOption({ QStringLiteral("c"), QStringLiteral("config") },
-                                          QStringLiteral("Select config file of ini format."),
-                                          QStringLiteral("file name"), QStringLiteral("Pelun.ini"));
-    parser.addOption(configOption);
-    parser.process(app);
-
-    Body window(parser.value(configOption));
+    ConfigReport::warnAtStart(configFile, commandLine.configGiven());
+    Body window(configFile);
     window.show();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -45,6 +46,9 @@ void Kovra::SetUp(const QString &ip, const QString &port, const QString &name,
     QFile file(keyFile + QLatin1String(".key"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug().noquote() << QStringLiteral("Cannot open [%1.key]").arg(keyFile);
+        qDebug().noquote() << QStringLiteral("Tried %1: %2 (a relative name is taken from the "
+                                             "working directory)")
+                                  .arg(QFileInfo(file).absoluteFilePath(), file.errorString());
         std::exit(1);
     }
     keys = KeyFile::readKeys(file);

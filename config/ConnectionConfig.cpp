@@ -13,7 +13,8 @@ ConnectionConfig readConnectionConfig(const QSettings &settings)
     ConnectionConfig config;
     config.ip = text(ConfigKeys::kovraIp, ConfigDefaults::kovraIp);
     config.port = text(ConfigKeys::kovraPort, ConfigDefaults::kovraPort);
-    config.nodeName = text(ConfigKeys::nameOnKovra, ConfigDefaults::nameOnKovra);
+    config.nodeName
+        = Convert::toWireText(settings.value(ConfigKeys::nameOnKovra, ConfigDefaults::nameOnKovra));
     config.keyFile = text(ConfigKeys::keyFile, ConfigDefaults::keyFile);
     return config;
 }

@@ -2,6 +2,7 @@
 
 #include "ConfigKeys.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Convert {
@@ -32,6 +33,19 @@ QStringList toList(const QVariant &value)
     return value.toStringList();
 }
 
+bool isLineBreakOrNul(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0);
+}
+
+QString toWireText(const QVariant &value)
+{
+    QString text = toText(value);
+    const auto kept = std::remove_if(text.begin(), text.end(), isLineBreakOrNul);
+    text.truncate(int(kept - text.begin()));
+    return text;
+}
+
 int itemToInteger(const QString &item)
 {
     return item.toInt(nullptr, 10);
@@ -45,8 +59,8 @@ double itemToReal(const QString &item)
 Range toRange(const QStringList &items)
 {
     if (items.size() < 2)
-        return {ConfigDefaults::rangeHigh, ConfigDefaults::rangeLow};
-    Range range{itemToReal(items.at(0)), itemToReal(items.at(1))};
+        return { ConfigDefaults::rangeHigh, ConfigDefaults::rangeLow };
+    Range range { itemToReal(items.at(0)), itemToReal(items.at(1)) };
     if (range.low > range.high)
         std::swap(range.low, range.high);
     return range;
@@ -70,20 +84,20 @@ QString toPanelStyleSheet(const QStringList &items)
     if (items.size() < 3)
         return QString();
     return QStringLiteral("background-color: rgb(%1, %2, %3);")
-            .arg(itemToInteger(items.at(0)))
-            .arg(itemToInteger(items.at(1)))
-            .arg(itemToInteger(items.at(2)));
+        .arg(itemToInteger(items.at(0)))
+        .arg(itemToInteger(items.at(1)))
+        .arg(itemToInteger(items.at(2)));
 }
 
 GridCell toPosition(const QStringList &items, int moduleIndex)
 {
     if (items.size() < 2)
-        return {moduleIndex, 0};
+        return { moduleIndex, 0 };
     const auto gridIndex = [](const QString &item) {
         const int index = itemToInteger(item);
-        return index > largestGridIndex ? 0 : index;
+        return index < 0 || index > largestGridIndex ? 0 : index;
     };
-    return {gridIndex(items.at(1)), gridIndex(items.at(0))};
+    return { gridIndex(items.at(1)), gridIndex(items.at(0)) };
 }
 
 } // namespace Convert

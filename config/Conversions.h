@@ -14,6 +14,10 @@ int toInteger(const QVariant &value);
 double toReal(const QVariant &value);
 bool toFlag(const QVariant &value);
 QStringList toList(const QVariant &value);
+// Text that goes into a line on the wire: carriage return, line feed and NUL are removed, so
+// that no configured text can end the line early and forge a second one.
+QString toWireText(const QVariant &value);
+bool isLineBreakOrNul(QChar c);
 
 int itemToInteger(const QString &item);
 double itemToReal(const QString &item);
@@ -41,7 +45,8 @@ struct GridCell
 };
 // A grid layout makes room for every row and column up to the highest one it is given, so a
 // slip such as "0, 2000000000" would take gigabytes, or overflow inside the layout. A row or
-// column beyond this counts as a number that does not convert.
+// column beyond this counts as a number that does not convert, and so does a negative one:
+// the layout would not place such a panel at all, and it would live on outside the window.
 constexpr int largestGridIndex = 9999;
 // Column, then row; fewer than two items stack the module in column 0 at its list index.
 GridCell toPosition(const QStringList &items, int moduleIndex);

@@ -17,14 +17,16 @@ ModuleConfig readModuleConfig(const QSettings &settings, const QString &module, 
     ModuleConfig config;
     config.name = module;
     config.type = Convert::toText(value(ConfigKeys::moduleType, QString()));
-    config.id = Convert::toText(value(ConfigKeys::moduleId, QString()));
-    config.driver = Convert::toText(value(ConfigKeys::moduleDriver, QString()));
-    config.ch = Convert::toText(value(ConfigKeys::moduleChannel, QString()));
+    config.id = Convert::toWireText(value(ConfigKeys::moduleId, QString()));
+    config.driver = Convert::toWireText(value(ConfigKeys::moduleDriver, QString()));
+    config.ch = Convert::toWireText(value(ConfigKeys::moduleChannel, QString()));
     config.isParent = Convert::toFlag(value(ConfigKeys::moduleParent, 0));
-    config.fullScale = Convert::toReal(value(ConfigKeys::moduleFullScale, ConfigDefaults::fullScale));
-    config.monitorCycle =
-            Convert::toInteger(settings.value(ConfigKeys::monitorCycle, ConfigDefaults::monitorCycle));
-    config.cell = Convert::toPosition(Convert::toList(value(ConfigKeys::modulePosition)), moduleIndex);
+    config.fullScale
+        = Convert::toReal(value(ConfigKeys::moduleFullScale, ConfigDefaults::fullScale));
+    config.monitorCycle = Convert::toInteger(
+        settings.value(ConfigKeys::monitorCycle, ConfigDefaults::monitorCycle));
+    config.cell
+        = Convert::toPosition(Convert::toList(value(ConfigKeys::modulePosition)), moduleIndex);
     config.styleSheet = Convert::toPanelStyleSheet(Convert::toList(value(ConfigKeys::moduleColor)));
     return config;
 }

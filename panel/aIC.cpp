@@ -162,8 +162,10 @@ void aIC::sendAlert()
     // A panel that was never given a client has nowhere to report to.
     if (!kovra)
         return;
-    const QString text
-        = QStringLiteral("_LevelAlert %1 %2 %3").arg(id).arg(alertLevel).arg(alertValue);
+    // One substitution: filled one after the other, a "%3" inside the id would take the value.
+    // QString::number formats both numbers as arg() does ('g', six significant digits).
+    const QString text = QStringLiteral("_LevelAlert %1 %2 %3")
+                             .arg(id, QString::number(alertLevel), QString::number(alertValue));
     kovra->SendToSystem(QString(), text);
 }
 

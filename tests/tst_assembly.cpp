@@ -70,6 +70,12 @@ void AssemblyTest::positions_data()
         << QList<Cell> { { 1, 1 }, { 1, 1 } };
     QTest::newRow("a name twice: rows of their own indexes")
         << QByteArray("ModuleNames=A, A\n") << QList<Cell> { { 0, 0 }, { 0, 1 } };
+    // The layout would leave a panel at a negative cell out of the window, alive and
+    // driving its device.
+    QTest::newRow("negative row or column counts as 0")
+        << QByteArray("ModuleNames=A, B\n[A]\nPosition in Window=0, -1\n"
+                      "[B]\nPosition in Window=-2, 1\n")
+        << QList<Cell> { { 0, 0 }, { 0, 1 } };
     QTest::newRow("short position falls back to the index")
         << QByteArray("ModuleNames=A, B\n[B]\nPosition in Window=3\n")
         << QList<Cell> { { 0, 0 }, { 0, 1 } };

@@ -33,6 +33,8 @@ private slots:
     void moduleNames();
 
     void realIgnoresLocale();
+    void wireTextsLoseLineBreaks_data();
+    void wireTextsLoseLineBreaks();
 };
 
 void ConfigTest::connection_data()
@@ -291,7 +293,12 @@ void ConfigTest::modules_data()
                       "Position in Window=a, -1\n")
         << "M" << 1 << ""
         << ""
-        << "." << false << 0.0 << 0 << -1 << 0 << "";
+        << "." << false << 0.0 << 0 << 0 << 0 << "";
+    // The layout would place no panel at a negative cell: it would live on outside the window.
+    QTest::newRow("negative cell gives 0")
+        << QByteArray("[M]\nPosition in Window=-3, 2\n") << "M" << 5 << ""
+        << ""
+        << "." << false << 1000000.0 << 1000 << 2 << 0 << "";
     QTest::newRow("largest grid cell")
         << QByteArray("[M]\nPosition in Window=9999, 9999\n") << "M" << 0 << ""
         << ""
@@ -364,6 +371,31 @@ void ConfigTest::realIgnoresLocale()
     QCOMPARE(fullScale, 1.5);
     QCOMPARE(level.RangeHigh, 7.25);
     QCOMPARE(level.RangeLow, 0.0); // "0,5" is no number with a point
+}
+
+// INI escapes give a value line breaks and NUL; none of them may reach a line on the wire.
+void ConfigTest::wireTextsLoseLineBreaks_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("line feed") << QByteArray("x\\nSystem>evil") << "xSystem>evil";
+    QTest::newRow("carriage return and line feed") << QByteArray("a\\r\\nb") << "ab";
+    QTest::newRow("NUL") << QByteArray("a\\0b") << "ab";
+    QTest::newRow("quoted, with a comma") << QByteArray("\"a,\\nb\"") << "a,b";
+    QTest::newRow("tab and blanks stay") << QByteArray("a\\tb c") << "a\tb c";
+}
+
+void ConfigTest::wireTextsLoseLineBreaks()
+{
+    QFETCH(QByteArray, value);
+    const IniFile file("[General]\nName on Kovra=" + value + "\n[M]\nid=" + value
+                       + "\ndriver=" + value + "\nch=" + value + "\n");
+    const auto settings = file.open();
+    const ModuleConfig module = readModuleConfig(*settings, QStringLiteral("M"), 0);
+    QTEST(readConnectionConfig(*settings).nodeName, "text");
+    QTEST(module.id, "text");
+    QTEST(module.driver, "text");
+    QTEST(module.ch, "text");
 }
 
 QTEST_GUILESS_MAIN(ConfigTest)

@@ -6,15 +6,16 @@
 
 namespace {
 
-// The program, started in workDir, ends by itself with status 1 and says why on stderr.
-void endsAtStart(const QString &workDir, const QStringList &arguments, const QString &message)
+// The program, started in workDir, ends by itself with the status and says why on stderr.
+void endsAtStart(const QString &workDir, const QStringList &arguments, const QString &message,
+                 int status = 1)
 {
     QProcess pelun;
     pelun.setWorkingDirectory(workDir);
     pelun.start(QStringLiteral(PELUN_BINARY), arguments);
     QVERIFY(pelun.waitForFinished(10000));
     QCOMPARE(pelun.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(pelun.exitCode(), 1);
+    QCOMPARE(pelun.exitCode(), status);
     const QString errors = QString::fromLocal8Bit(pelun.readAllStandardError());
     QVERIFY2(errors.contains(message), qPrintable(errors));
 }
@@ -44,7 +45,6 @@ void MainTest::badCommandLine_data()
     QTest::newRow("-c without a file") << QStringList{"-c"} << "Missing value after '-c'.";
     QTest::newRow("--config without a file")
             << QStringList{"--config"} << "Missing value after '--config'.";
-    QTest::newRow("no help option") << QStringList{"--help"} << "Unknown option 'help'.";
 }
 
 void MainTest::badCommandLine()
@@ -52,7 +52,8 @@ void MainTest::badCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QTemporaryDir workDir;
-    endsAtStart(workDir.path(), arguments, message);
+    constexpr int badCommandLineStatus = 2;
+    endsAtStart(workDir.path(), arguments, message, badCommandLineStatus);
 }
 
 // Each configuration names a key file that does not exist, so the one that was read shows in

@@ -1,0 +1,96 @@
+#include "WindowFit.h"
+
+#include "aICDisp.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLayout>
+#include <QScreen>
+#include <QSet>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// A hidden window lays itself out only when it is shown; this does it now, outside in, after
+// the style sheets have given each widget its frames and fonts.
+void layOut(QWidget &window)
+{
+    window.ensurePolished();
+    QList<QWidget *> widgets { &window };
+    widgets += window.findChildren<QWidget *>();
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (QLayout *layout = widget->layout())
+            layout->setGeometry(widget->testAttribute(Qt::WA_LayoutOnEntireRect)
+                                    ? widget->rect()
+                                    : widget->contentsRect());
+    }
+}
+
+// Displays side by side, and displays one above the other (panels in one cell count once).
+QSize gridOf(QWidget &window, const QList<aICDisp *> &displays)
+{
+    QSet<int> columns;
+    QSet<int> rows;
+    for (const aICDisp *display : displays) {
+        const QPoint at = display->mapTo(&window, QPoint());
+        columns.insert(at.x());
+        rows.insert(at.y());
+    }
+    return QSize(columns.size(), rows.size());
+}
+
+} // namespace
+
+// The readout scales the application's font until its main digits and the half-size extra
+// digits fill the display (drawReadout), in whole points; the widest digits stand for every
+// value.
+QSize readableDisplaySize()
+{
+    const QFont font;
+    const QFontMetricsF metrics(font);
+    const double widest = 88.888;
+    const QRectF reference(0.0, 0.0, 1000.0, 1000.0);
+    const QRectF main
+        = metrics.boundingRect(reference, Qt::AlignCenter, aICDisp::mainDigits(widest));
+    const QRectF extra
+        = metrics.boundingRect(reference, Qt::AlignCenter, aICDisp::extraDigits(widest));
+    const double pairWidth = main.width() + extra.width() / extra.height() * main.height() * 0.5;
+    const double digitHeight = metrics.tightBoundingRect(QStringLiteral("0")).height();
+    // The fitted size is cut to whole points: the scale reaches the next whole point, and one
+    // more for the rounding inside the fit.
+    const double points = std::ceil(readableDigitPixels / digitHeight * font.pointSizeF());
+    const double scale = (points + 1.0) / font.pointSizeF();
+    return QSize(int(std::ceil(pairWidth * scale)), int(std::ceil(main.height() * scale)));
+}
+
+void fitWindowToDisplays(QWidget &window)
+{
+    const QList<aICDisp *> displays = window.findChildren<aICDisp *>();
+    if (displays.isEmpty())
+        return;
+    const QSize readable = readableDisplaySize();
+    const QScreen *screen = window.screen();
+    if (!screen)
+        return;
+    const QSize available = screen->availableGeometry().size();
+    QSize size = window.size();
+    // Each step makes up the smallest display's shortfall in every column and row; the
+    // layout shares extra room evenly, so two steps settle it.
+    for (int step = 0; step < 3; ++step) {
+        window.resize(size);
+        layOut(window);
+        QSize smallest = displays.first()->size();
+        for (const aICDisp *display : displays)
+            smallest = smallest.boundedTo(display->size());
+        const QSize shortfall = (readable - smallest).expandedTo(QSize(0, 0));
+        if (shortfall.isNull())
+            break;
+        const QSize grid = gridOf(window, displays);
+        size = (size + QSize(shortfall.width() * grid.width(), shortfall.height() * grid.height()))
+                   .boundedTo(available)
+                   .expandedTo(window.size());
+    }
+    window.resize(size);
+}

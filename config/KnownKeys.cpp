@@ -1,0 +1,62 @@
+#include "KnownKeys.h"
+
+#include "ConfigKeys.h"
+
+namespace KnownKeys {
+
+QString nameInSection(const QString &configKey)
+{
+    return configKey.mid(configKey.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+const QVector<Key> &all()
+{
+    using namespace ConfigKeys;
+    static const QVector<Key> keys = [] {
+        const QVector<Key> spelled {
+            { Scope::General, kovraIp, Kind::Text },
+            { Scope::General, kovraPort, Kind::Port },
+            { Scope::General, nameOnKovra, Kind::WireText },
+            { Scope::General, keyFile, Kind::Text },
+            { Scope::General, moduleNames, Kind::List },
+            { Scope::General, monitorCycle, Kind::Integer },
+            { Scope::General, staleAfter, Kind::Integer },
+            { Scope::General, reconnectInterval, Kind::Integer },
+            { Scope::General, valueTimeout, Kind::Integer },
+            { Scope::General, valueLog, Kind::Text },
+            { Scope::Levels, levelNames, Kind::List },
+            { Scope::Module, moduleType, Kind::Text },
+            { Scope::Module, moduleId, Kind::WireText },
+            { Scope::Module, moduleDriver, Kind::WireText },
+            { Scope::Module, moduleChannel, Kind::WireText },
+            { Scope::Module, moduleParent, Kind::Flag },
+            { Scope::Module, moduleFullScale, Kind::Real },
+            { Scope::Module, modulePosition, Kind::Position },
+            { Scope::Module, moduleColor, Kind::PanelColor },
+            { Scope::Level, levelNumber, Kind::Integer },
+            { Scope::Level, levelRange, Kind::Range },
+            { Scope::Level, levelBrink, Kind::Flag },
+            { Scope::Level, levelColor, Kind::LevelColor },
+            { Scope::Level, levelCycle, Kind::Integer },
+            { Scope::Level, levelEventWCycle, Kind::Flag },
+            { Scope::Level, levelEventOnActivated, Kind::Flag },
+            { Scope::Level, levelColor2, Kind::LevelColor },
+        };
+        QVector<Key> inSection;
+        for (const Key &key : spelled)
+            inSection.append({ key.scope, nameInSection(key.name), key.kind });
+        return inSection;
+    }();
+    return keys;
+}
+
+const Key *find(Scope scope, const QString &name)
+{
+    for (const Key &key : all()) {
+        if (key.scope == scope && key.name == name)
+            return &key;
+    }
+    return nullptr;
+}
+
+} // namespace KnownKeys

@@ -1,0 +1,185 @@
+#include "IniFile.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// Never reached: a process that got as far as connecting would find no listener here. The
+// key file is missing in every case that would run on, so the program ends before that.
+const QByteArray localConfig = "[General]\nKovra IP=127.0.0.1\nKovra Port=1\nKey File=nokey\n";
+
+struct Outcome
+{
+    int status = -1;
+    QStringList out;
+    QStringList err;
+};
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromLocal8Bit(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+Outcome run(const QString &workDir, const QStringList &arguments)
+{
+    QProcess pelun;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Without one, Qt's own warning about it would come first on standard error.
+    const QTemporaryDir runtimeDir;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    pelun.setProcessEnvironment(environment);
+    pelun.setWorkingDirectory(workDir);
+    pelun.start(QStringLiteral(PELUN_BINARY), arguments);
+    Outcome outcome;
+    if (!pelun.waitForFinished(10000)) {
+        pelun.kill();
+        pelun.waitForFinished(5000);
+        return outcome;
+    }
+    if (pelun.exitStatus() == QProcess::NormalExit)
+        outcome.status = pelun.exitCode();
+    outcome.out = linesOf(pelun.readAllStandardOutput());
+    outcome.err = linesOf(pelun.readAllStandardError());
+    return outcome;
+}
+
+} // namespace
+
+// The command line as a user meets it: what each kind of call prints first, and its status.
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLines_data();
+    void commandLines();
+    void unreadableConfigurationSaysOneLine();
+};
+
+void CommandLineTest::commandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("ini"); // Pelun.ini in the working directory; none when empty
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("onStdout");
+    QTest::addColumn<QString>("first"); // {dir}: the working directory, {program}: the program
+    QTest::addColumn<QString>("second"); // not looked at when empty
+
+    const QString hint = QStringLiteral("Try 'pelun --help' for more information.");
+    QTest::newRow("--help") << QStringList { "--help" } << QByteArray() << 0 << true
+                            << "Usage: {program} [options]"
+                            << "Monitor of counter channels on a Kovra message server.";
+    QTest::newRow("-h") << QStringList { "-h" } << QByteArray() << 0 << true
+                        << "Usage: {program} [options]" << QString();
+    QTest::newRow("--help-all") << QStringList { "--help-all" } << QByteArray() << 0 << true
+                                << "Usage: {program} [options]" << QString();
+    QTest::newRow("--version") << QStringList { "--version" } << QByteArray() << 0 << true
+                               << "pelun " PELUN_VERSION << QString();
+    QTest::newRow("unknown option") << QStringList { "--bogus" } << QByteArray() << 2 << false
+                                    << "pelun: Unknown option 'bogus'." << hint;
+    QTest::newRow("-c without a file") << QStringList { "-c" } << QByteArray() << 2 << false
+                                       << "pelun: Missing value after '-c'." << hint;
+    QTest::newRow("--config without a file")
+        << QStringList { "--config" } << QByteArray() << 2 << false
+        << "pelun: Missing value after '--config'." << hint;
+    QTest::newRow("-c of a missing file")
+        << QStringList { "-c", "nosuch.ini" } << localConfig << 1 << false
+        << "pelun: cannot read configuration file 'nosuch.ini': No such file or directory"
+        << QString();
+    QTest::newRow("-c of a folder") << QStringList { "-c", "folder" } << localConfig << 1 << false
+                                    << "pelun: cannot read configuration file 'folder': Is a "
+                                       "directory"
+                                    << QString();
+    QTest::newRow("default file missing: a warning, then the key file")
+        << QStringList() << QByteArray() << 1 << false
+        << "pelun.config: Pelun.ini: not found in {dir}; every key takes its default"
+        << "Cannot open [Pelun.key]";
+    QTest::newRow("key file: the name, then the path tried")
+        << QStringList() << localConfig << 1 << false << "Cannot open [nokey.key]"
+        << "Tried {dir}/nokey.key: No such file or directory (a relative name is taken from the "
+           "working directory)";
+    QTest::newRow("findings at a start are warnings")
+        << QStringList { "-c", "Pelun.ini" } << localConfig + "ModuleNames=M\n[M]\nfull_scal=1\n"
+        << 1 << false
+        << "pelun.config: Pelun.ini: [M] full_scal: unknown key; did you mean full_scale?"
+        << "pelun.config: Pelun.ini: [M] driver: missing; the panel talks to a driver with an "
+           "empty name";
+    // The window's application object takes Qt's own options; this one it must have taken
+    // to get as far as the key file.
+    QTest::newRow("Qt's own option") << QStringList { "-platform", "minimal" } << localConfig << 1
+                                     << false << "Cannot open [nokey.key]" << QString();
+    QTest::newRow("--check of a clean file")
+        << QStringList { "--check" } << QByteArray("[General]\nKey File=present\n") << 0 << true
+        << QString() << QString();
+    QTest::newRow("--check with findings")
+        << QStringList { "--check", "-c", "Pelun.ini" }
+        << QByteArray("[General]\nKovra Port=x\nKey File=nokey\n") << 2 << true
+        << "Pelun.ini: [General] Kovra Port: 'x' is not a port number (0 to 65535); reads as 0"
+        << "Pelun.ini: [General] Key File: cannot open nokey.key ({dir}/nokey.key): No such file "
+           "or "
+           "directory";
+    QTest::newRow("--check of a missing default file")
+        << QStringList { "--check" } << QByteArray() << 2 << true
+        << "Pelun.ini: not found in {dir}; every key takes its default"
+        << "Pelun.ini: [General] Key File: cannot open Pelun.key ({dir}/Pelun.key): No such file "
+           "or "
+           "directory";
+    QTest::newRow("--check of a missing named file")
+        << QStringList { "--check", "-c", "nosuch.ini" } << localConfig << 1 << false
+        << "pelun: cannot read configuration file 'nosuch.ini': No such file or directory"
+        << QString();
+}
+
+void CommandLineTest::commandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, ini);
+    QFETCH(int, status);
+    QFETCH(bool, onStdout);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    QTemporaryDir workDir;
+    QVERIFY(QDir(workDir.path()).mkdir(QStringLiteral("folder")));
+    QFile key(workDir.filePath(QStringLiteral("present.key")));
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write("k0 k1\n");
+    key.close();
+    if (!ini.isEmpty()) {
+        QFile file(workDir.filePath(QStringLiteral("Pelun.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+    }
+    const Outcome outcome = run(workDir.path(), arguments);
+    const auto expanded = [&workDir](QString line) {
+        return line.replace(QStringLiteral("{dir}"), QFileInfo(workDir.path()).canonicalFilePath())
+            .replace(QStringLiteral("{program}"), QStringLiteral(PELUN_BINARY));
+    };
+    const QStringList lines = onStdout ? outcome.out : outcome.err;
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(lines.value(0), expanded(first));
+    if (!second.isEmpty())
+        QCOMPARE(lines.value(1), expanded(second));
+    if (first.isEmpty())
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+// The one line is all there is: no window, no key-file message, nothing on standard output.
+void CommandLineTest::unreadableConfigurationSaysOneLine()
+{
+    const IniFile workDir(localConfig);
+    const Outcome outcome
+        = run(workDir.folder(), { QStringLiteral("-c"), QStringLiteral("x.ini") });
+    QCOMPARE(outcome.status, 1);
+    QCOMPARE(outcome.err.size(), 1);
+    QVERIFY(outcome.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "tst_cmdline.moc"

@@ -1,0 +1,99 @@
+#include "Body.h"
+#include "MonitorRig.h"
+#include "WindowFit.h"
+#include "aICDisp.h"
+
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+// `count` modules, `columns` to a row of the grid.
+QByteArray grid(int count, int columns)
+{
+    QByteArray names;
+    QByteArray sections;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "M" + QByteArray::number(i);
+        names += (i ? ", " : "") + name;
+        sections += "[" + name + "]\nPosition in Window=" + QByteArray::number(i % columns) + ", "
+            + QByteArray::number(i / columns) + "\n";
+    }
+    return "ModuleNames=" + names + "\n" + sections;
+}
+
+// Rows of the display's picture that hold ink of the readout: black, with grey edges, of
+// which those darker than middle grey count. The trace and the grid lines are lighter.
+int inkedRows(const QImage &picture)
+{
+    int rows = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (qGray(c.rgb()) < 128) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// The window opens large enough for every readout to be read, within its screen.
+class WindowFitTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensLargeEnough_data();
+    void opensLargeEnough();
+    void staysOnTheScreen();
+};
+
+void WindowFitTest::opensLargeEnough_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("one panel: the form's size") << 1 << 1 << false;
+    QTest::newRow("three in a column: the form's size") << 3 << 1 << false;
+    QTest::newRow("40 in 8 columns") << 40 << 8 << true;
+    QTest::newRow("12 in one row") << 12 << 12 << true;
+}
+
+void WindowFitTest::opensLargeEnough()
+{
+    QFETCH(int, count);
+    QFETCH(int, columns);
+    QFETCH(bool, grows);
+    MonitorRig rig(grid(count, columns));
+    Body &window = rig.window();
+    QCOMPARE(window.size() != QSize(496, 184), grows);
+    QVERIFY(window.width() >= 496 && window.height() >= 184);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<aICDisp *> displays = window.findChildren<aICDisp *>();
+    QCOMPARE(displays.size(), count);
+    const QSize readable = readableDisplaySize();
+    for (aICDisp *display : displays) {
+        QVERIFY2(
+            display->width() >= readable.width() && display->height() >= readable.height(),
+            qPrintable(QStringLiteral("%1 x %2").arg(display->width()).arg(display->height())));
+        // The tallest ink is the digits' (a value of 0 shows " 0.0" and "00").
+        QVERIFY(inkedRows(display->grab().toImage()) >= readableDigitPixels);
+    }
+}
+
+void WindowFitTest::staysOnTheScreen()
+{
+    MonitorRig rig(grid(200, 1));
+    const QSize available = rig.window().screen()->availableGeometry().size();
+    QCOMPARE(rig.window().height(), available.height());
+    QVERIFY(rig.window().width() <= available.width());
+}
+
+QTEST_MAIN(WindowFitTest)
+#include "tst_windowfit.moc"
