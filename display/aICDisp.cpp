@@ -1,6 +1,7 @@
 #include "aICDisp.h"
 
 #include "AlertLevel.h"
+#include "DisplayLooks.h"
 #include "PixelLine.h"
 #include "Readout.h"
 
@@ -9,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -145,12 +147,19 @@ void aICDisp::alarmCycle()
 }
 
 // The frame of the base class is not drawn: the background fills the whole widget.
+//
+// Before the first value there is nothing to show: the readout is dashes on white, there is
+// no trace, and the level is not looked up (a lookup would start a blinking level's timer
+// for a value that was never measured). A stale frame keeps the last value and trace under
+// a veil, and says why; an error answer is shown until a good one clears it.
 void aICDisp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    bool eventOnActivated = false;
-    QColor background;
-    lookupLevel(value, &eventOnActivated, &background);
+    QColor background = noLevelColour;
+    if (hasValue()) {
+        bool eventOnActivated = false;
+        lookupLevel(value, &eventOnActivated, &background);
+    }
     painter.fillRect(rect(), background);
 
     coord.setPixelRect(0.0, 0.0, width(), height());
@@ -158,8 +167,14 @@ void aICDisp::paintEvent(QPaintEvent *)
 
     drawGrid(painter);
     painter.setPen(readoutColour);
-    drawReadout(painter, size(), mainDigits(value), extraDigits(value));
+    // A NaN has no digits: its readout is the dashes of "no value".
+    const double shown = hasValue() ? value : std::numeric_limits<double>::quiet_NaN();
+    drawReadout(painter, size(), mainDigits(shown), extraDigits(shown), readoutRange(shown));
     drawTrace(painter);
+
+    if (!staleReason.isEmpty())
+        drawStaleVeil(painter, size());
+    drawDisplayNotes(painter, size(), staleReason, errorText);
 }
 
 // Without scaling, a grid line is one pixel high and includes both of its end points: it

@@ -3,14 +3,21 @@
 #include "ReferenceFrame.h"
 #include "aICDisp.h"
 
+#include <QDirIterator>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QtTest>
 
 #include <cmath>
 
-// The display paints its frame with shortcuts (grid lines as fills, large readouts from kept
-// masks). Whatever it does, its picture must be the one that the plain drawing gives: pixel
-// for pixel, but for a level or two at the edges of large glyphs.
+// The display paints its frame with shortcuts (grid lines as fills, readouts from kept masks
+// and kept text sizes). Whatever it does, its picture must be the one that the plain drawing
+// gives, pixel for pixel, on every paint.
+//
+// Qt's first drawing of a glyph at a size differs from its later ones at the glyph's edges.
+// So the display's paints and the plain drawings each start from fonts that have drawn
+// nothing yet, and paint k of the display is compared with plain drawing k: what a program
+// drawing plainly would show at its k-th paint.
 class DisplayPictureTest : public QObject
 {
     Q_OBJECT
@@ -62,6 +69,28 @@ QImage imageFor(const QWidget &display, int scale)
     return image;
 }
 
+// Any font file will do: adding it and taking it away again makes Qt start its fonts over,
+// and the display its kept masks and sizes with them.
+QString someFontFile()
+{
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+    folders << QStringLiteral("/usr/share/fonts");
+    for (const QString &folder : folders) {
+        QDirIterator files(folder, { QStringLiteral("*.ttf") }, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (files.hasNext())
+            return files.next();
+    }
+    return {};
+}
+
+bool forgetDrawnGlyphs()
+{
+    static const QString file = someFontFile();
+    const int id = QFontDatabase::addApplicationFont(file);
+    return id >= 0 && QFontDatabase::removeApplicationFont(id);
+}
+
 QImage plainDrawing(const QWidget &display, const QColor &background,
                     const QVector<double> &history, int scale = 1)
 {
@@ -71,12 +100,6 @@ QImage plainDrawing(const QWidget &display, const QColor &background,
     drawReferenceFrame(painter, display.size(), background, history.last(), history);
     return image;
 }
-
-// A mask is drawn shifted from the display by whole pixels. A glyph outline point at a
-// fractional position can then round to the neighbouring 64th of a pixel, which changes the
-// coverage of a few edge pixels by a level or two. Anything else (another colour, a line or
-// a glyph a pixel away) differs by far more.
-constexpr int tolerance = 2;
 
 struct Difference
 {
@@ -113,9 +136,11 @@ void DisplayPictureTest::sameAsPlainDrawing_data()
 
     // Sizes from a panel in a crowded window to one readout filling a screen; readouts of
     // 64 pixels and more are drawn from masks.
-    const QSize sizes[] = { { 420, 220 },  { 180, 70 },  { 600, 100 }, { 100, 400 },
-                            { 1000, 300 }, { 333, 171 }, { 64, 40 } };
-    const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4 };
+    const QSize sizes[] = { { 420, 220 }, { 177, 70 },   { 232, 143 }, { 180, 70 }, { 600, 100 },
+                            { 100, 400 }, { 1000, 300 }, { 333, 171 }, { 64, 40 },  { 120, 50 },
+                            { 45, 20 },   { 30, 14 },    { 12, 6 } };
+    // Within the digits, over range and negative (with and without the under-range mark).
+    const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4, -0.5, -12.345 };
     for (const QSize &size : sizes) {
         for (const double value : values) {
             const QByteArray name = QByteArray::number(size.width()) + "x"
@@ -148,16 +173,18 @@ void DisplayPictureTest::sameAsPlainDrawing()
         QVERIFY(QMetaObject::invokeMethod(&display, "alarmCycle"));
     }
 
-    // The first paint makes the masks, the second one uses them.
-    for (const char *paint : { "first paint", "second paint" }) {
-        // Qt's first drawing of a glyph at a size loads its hinted metrics, which moves the
-        // glyph by a fraction of a pixel in later drawings; the reference is a later one.
-        plainDrawing(display, backgroundFor(value, blinkPhase), history);
+    // The first paint draws plainly, the second makes the masks, the third uses them.
+    const char *const paints[] = { "first paint", "second paint", "third paint" };
+    QVector<QImage> shown;
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < 3; ++k)
+        shown << display.grab().toImage();
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < 3; ++k) {
         const QImage expected = plainDrawing(display, backgroundFor(value, blinkPhase), history);
-        const QImage shown = display.grab().toImage();
-        const Difference difference = compare(shown, expected);
-        QVERIFY2(difference.largest <= tolerance,
-                 QByteArray(paint) + ": " + QByteArray::number(difference.pixels)
+        const Difference difference = compare(shown.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 QByteArray(paints[k]) + ": " + QByteArray::number(difference.pixels)
                      + " pixels differ, by up to " + QByteArray::number(difference.largest));
     }
 }
@@ -174,17 +201,19 @@ void DisplayPictureTest::scaledPainter()
     const QVector<double> history = historyEndingAt(5.23456, 200);
     for (const double v : history)
         display.pushValue(v);
+    QVERIFY(forgetDrawnGlyphs());
+    display.grab();
     display.grab(); // keeps the masks of this readout
 
-    plainDrawing(display, Qt::white, history, 2);
-    const QImage expected = plainDrawing(display, Qt::white, history, 2);
     QImage shown = imageFor(display, 2);
     QPainter painter(&shown);
     painter.scale(2, 2);
     display.render(&painter);
     painter.end();
+    QVERIFY(forgetDrawnGlyphs());
+    const QImage expected = plainDrawing(display, Qt::white, history, 2);
     const Difference difference = compare(shown, expected);
-    QVERIFY2(difference.largest <= tolerance,
+    QVERIFY2(difference.pixels == 0,
              QByteArray::number(difference.pixels) + " pixels differ, by up to "
                  + QByteArray::number(difference.largest));
 }
