@@ -1,10 +1,9 @@
 #include "AlertLevel.h"
 #include "Levels.h"
+#include "PictureCheck.h"
 #include "ReferenceFrame.h"
 #include "aICDisp.h"
 
-#include <QDirIterator>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QtTest>
 
@@ -59,38 +58,6 @@ QVector<double> historyEndingAt(double last, int count)
     return values;
 }
 
-// Drawn at the display's resolution: fonts take their pixel size from it, and a test
-// application gives images another one than the screen has.
-QImage imageFor(const QWidget &display, int scale)
-{
-    QImage image(display.size() * scale, QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(display.logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(display.logicalDpiY() / 0.0254));
-    return image;
-}
-
-// Any font file will do: adding it and taking it away again makes Qt start its fonts over,
-// and the display its kept masks and sizes with them.
-QString someFontFile()
-{
-    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
-    folders << QStringLiteral("/usr/share/fonts");
-    for (const QString &folder : folders) {
-        QDirIterator files(folder, { QStringLiteral("*.ttf") }, QDir::Files,
-                           QDirIterator::Subdirectories);
-        if (files.hasNext())
-            return files.next();
-    }
-    return {};
-}
-
-bool forgetDrawnGlyphs()
-{
-    static const QString file = someFontFile();
-    const int id = QFontDatabase::addApplicationFont(file);
-    return id >= 0 && QFontDatabase::removeApplicationFont(id);
-}
-
 QImage plainDrawing(const QWidget &display, const QColor &background,
                     const QVector<double> &history, int scale = 1)
 {
@@ -99,30 +66,6 @@ QImage plainDrawing(const QWidget &display, const QColor &background,
     painter.scale(scale, scale);
     drawReferenceFrame(painter, display.size(), background, history.last(), history);
     return image;
-}
-
-struct Difference
-{
-    int pixels = 0;
-    int largest = 0; // the largest difference of one colour channel, 0 to 255
-};
-
-Difference compare(const QImage &a, const QImage &b)
-{
-    Difference difference;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (p == q)
-                continue;
-            ++difference.pixels;
-            difference.largest
-                = std::max({ difference.largest, std::abs(qRed(p) - qRed(q)),
-                             std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
-        }
-    }
-    return difference;
 }
 
 } // namespace
@@ -183,9 +126,7 @@ void DisplayPictureTest::sameAsPlainDrawing()
     for (int k = 0; k < 3; ++k) {
         const QImage expected = plainDrawing(display, backgroundFor(value, blinkPhase), history);
         const Difference difference = compare(shown.at(k), expected);
-        QVERIFY2(difference.pixels == 0,
-                 QByteArray(paints[k]) + ": " + QByteArray::number(difference.pixels)
-                     + " pixels differ, by up to " + QByteArray::number(difference.largest));
+        QVERIFY2(difference.pixels == 0, QByteArray(paints[k]) + ": " + difference.describe());
     }
 }
 
@@ -213,9 +154,7 @@ void DisplayPictureTest::scaledPainter()
     QVERIFY(forgetDrawnGlyphs());
     const QImage expected = plainDrawing(display, Qt::white, history, 2);
     const Difference difference = compare(shown, expected);
-    QVERIFY2(difference.pixels == 0,
-             QByteArray::number(difference.pixels) + " pixels differ, by up to "
-                 + QByteArray::number(difference.largest));
+    QVERIFY2(difference.pixels == 0, difference.describe());
 }
 
 QTEST_MAIN(DisplayPictureTest)

@@ -134,6 +134,8 @@ void ReadoutTest::fit_data()
     QTest::newRow("width limits") << 10.0 << 10.0 << 2.0 << 4.0 << 1 << 0.0 << 20.0;
     QTest::newRow("height limits") << 10.0 << 10.0 << 4.0 << 2.0 << 1 << 0.0 << 20.0;
     QTest::newRow("shrinks") << 12.0 << 12.0 << 0.5 << 0.5 << 1 << 0.0 << 6.0;
+    // Qt takes no size below 1 point: a text fitted to a speck is drawn at 1 point.
+    QTest::newRow("never below 1 point") << 10.0 << 10.0 << 0.05 << 0.05 << 1 << 0.0 << 1.0;
     QTest::newRow("maximum caps the fit") << 10.0 << 10.0 << 2.0 << 2.0 << 1 << 12.0 << 12.0;
     QTest::newRow("maximum above the fit") << 10.0 << 10.0 << 2.0 << 2.0 << 1 << 30.0 << 20.0;
     QTest::newRow("measured with the painter's font")

@@ -1,5 +1,6 @@
 #include "ReferenceFrame.h"
 
+#include "DisplayLooks.h"
 #include "Readout.h"
 #include "aICDisp.h"
 
@@ -94,4 +95,13 @@ void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &back
     for (int i = 0; i + 1 < history.size(); ++i)
         painter.drawLine(scale.x(i), scale.y(history.at(i)), scale.x(i + 1),
                          scale.y(history.at(i + 1)));
+}
+
+void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
+                        double value, const QVector<double> &history, const ReferenceLooks &looks)
+{
+    drawReferenceFrame(painter, size, background, value, history);
+    if (!looks.staleReason.isEmpty())
+        drawStaleVeil(painter, size);
+    drawDisplayNotes(painter, size, looks.staleReason, looks.errorText);
 }
