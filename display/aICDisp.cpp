@@ -4,6 +4,7 @@
 #include "DisplayLooks.h"
 #include "PixelLine.h"
 #include "Readout.h"
+#include "TracePen.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -26,18 +27,6 @@ const QColor noLevelColour(255, 255, 255);
 const QColor gridColour(220, 220, 220);
 const QColor readoutColour(0, 0, 0);
 const QColor traceColour(230, 0, 255);
-
-// A pen of one pixel of the trace colour, repeated: its lines cover the same pixels in the
-// same colour as a plain pen's, but Qt blends them as a texture instead of filling them with
-// the colour. On machines where Qt's AVX2 fill leaves the processor slow to return to SSE
-// code (virtual machines, mostly), that fill makes the many short spans of a trace several
-// times slower; the texture costs a little more where there is no such penalty.
-QPen tracePen()
-{
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(traceColour);
-    return QPen(QBrush(pixel), 1);
-}
 
 } // namespace
 
@@ -213,7 +202,9 @@ void aICDisp::drawTrace(QPainter &painter)
             lines.append(*line);
         from = to;
     }
-    static const QPen pen = tracePen();
+    // Both pens draw the same pixels; the faster one on this machine draws them.
+    static const QPen pen
+        = texturePenIsFaster() ? textureTracePen(traceColour) : plainTracePen(traceColour);
     painter.setPen(pen);
     painter.drawLines(lines.constData(), lines.size());
 }

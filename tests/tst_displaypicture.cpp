@@ -2,6 +2,7 @@
 #include "Levels.h"
 #include "PictureCheck.h"
 #include "ReferenceFrame.h"
+#include "TracePen.h"
 #include "aICDisp.h"
 
 #include <QPainter>
@@ -25,6 +26,8 @@ private slots:
     void sameAsPlainDrawing_data();
     void sameAsPlainDrawing();
     void scaledPainter();
+    void tracePensDrawTheSamePixels_data();
+    void tracePensDrawTheSamePixels();
 };
 
 namespace {
@@ -154,6 +157,49 @@ void DisplayPictureTest::scaledPainter()
     QVERIFY(forgetDrawnGlyphs());
     const QImage expected = plainDrawing(display, Qt::white, history, 2);
     const Difference difference = compare(shown, expected);
+    QVERIFY2(difference.pixels == 0, difference.describe());
+}
+
+void DisplayPictureTest::tracePensDrawTheSamePixels_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("spread"); // how far a segment may reach, in pixels
+    QTest::newRow("crowded window, counting noise") << QSize(177, 70) << 6;
+    QTest::newRow("large display, steep jumps") << QSize(420, 220) << 220;
+    QTest::newRow("segments leaving the widget") << QSize(232, 143) << 600;
+}
+
+// The display draws its trace with whichever pen is faster on the machine: both must put
+// the same colour on the same pixels, over any background.
+void DisplayPictureTest::tracePensDrawTheSamePixels()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, spread);
+    const QColor colour(230, 0, 255);
+    QVector<QLine> lines;
+    quint32 noise = 2463534242u;
+    const auto next = [&noise](int range) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        return int(noise % quint32(2 * range + 1)) - range;
+    };
+    QPoint from(size.width() / 2, size.height() / 2);
+    for (int i = 0; i < 2000; ++i) {
+        const QPoint to(from.x() + next(3), from.y() + next(spread));
+        lines << QLine(from, to);
+        from = QPoint(qBound(0, to.x(), size.width() - 1), qBound(0, to.y(), size.height() - 1));
+    }
+    const auto drawn = [&](const QPen &pen) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(normal);
+        QPainter painter(&image);
+        painter.setPen(pen);
+        painter.drawLines(lines);
+        return image;
+    };
+    const Difference difference
+        = compare(drawn(textureTracePen(colour)), drawn(plainTracePen(colour)));
     QVERIFY2(difference.pixels == 0, difference.describe());
 }
 
