@@ -1,10 +1,10 @@
 #include "TextMask.h"
 
+#include "FontChanges.h"
 #include "PixelLine.h"
 
 #include <QCache>
 #include <QFont>
-#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
@@ -66,13 +66,7 @@ struct TextMask
 QCache<MaskKey, TextMask> &masks()
 {
     static QCache<MaskKey, TextMask> cache(maskBudgetBytes);
-    static const bool forgetsWithFonts = [] {
-        auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        if (application)
-            QObject::connect(application, &QGuiApplication::fontDatabaseChanged,
-                             [] { cache.clear(); });
-        return application != nullptr;
-    }();
+    static const bool forgetsWithFonts = (forgetWhenFontsChange([] { cache.clear(); }), true);
     Q_UNUSED(forgetsWithFonts)
     return cache;
 }

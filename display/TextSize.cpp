@@ -1,9 +1,9 @@
 #include "TextSize.h"
 
+#include "FontChanges.h"
 #include "PixelLine.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
@@ -53,13 +53,7 @@ QSizeF centredTextSize(QPainter &painter, const QString &text)
         return measure(painter, text);
     static QHash<SizeKey, QSizeF> sizes;
     // Another set of fonts can measure the same text differently: the sizes start over.
-    static const bool forgetsWithFonts = [] {
-        auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        if (application)
-            QObject::connect(application, &QGuiApplication::fontDatabaseChanged,
-                             [] { sizes.clear(); });
-        return application != nullptr;
-    }();
+    static const bool forgetsWithFonts = (forgetWhenFontsChange([] { sizes.clear(); }), true);
     Q_UNUSED(forgetsWithFonts)
     const SizeKey key { text, painter.font(), device->logicalDpiX(), device->logicalDpiY() };
     const auto found = sizes.constFind(key);
