@@ -5,6 +5,7 @@
 #include "PixelLine.h"
 #include "Readout.h"
 #include "TracePen.h"
+#include "TraceRaster.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -190,8 +191,9 @@ void aICDisp::drawGrid(QPainter &painter)
         painter.fillRect(QRect(line.p1(), line.p2()), gridColour);
 }
 
-// All segments go to the painter in one call; they are separate lines all the same, so the
-// picture is that of drawing them one by one.
+// Segments that an unscaled painter on an image can take directly go straight into its
+// pixels; the rest go to the painter in one call. They are separate lines all the same, so
+// the picture is that of drawing them one by one.
 void aICDisp::drawTrace(QPainter &painter)
 {
     QVarLengthArray<QLine, historyCapacity> lines;
@@ -202,11 +204,14 @@ void aICDisp::drawTrace(QPainter &painter)
             lines.append(*line);
         from = to;
     }
+    const int left = drawSegmentsDirectly(painter, size(), traceColour, lines.data(), lines.size());
+    if (left == 0)
+        return;
     // Both pens draw the same pixels; the faster one on this machine draws them.
     static const QPen pen
         = texturePenIsFaster() ? textureTracePen(traceColour) : plainTracePen(traceColour);
     painter.setPen(pen);
-    painter.drawLines(lines.constData(), lines.size());
+    painter.drawLines(lines.constData(), left);
 }
 
 void aICDisp::mouseMoveEvent(QMouseEvent *) { }

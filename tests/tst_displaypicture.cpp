@@ -25,6 +25,9 @@ class DisplayPictureTest : public QObject
 private slots:
     void sameAsPlainDrawing_data();
     void sameAsPlainDrawing();
+    void renderedIntoImage_data();
+    void renderedIntoImage();
+    void renderedAtAnOffset();
     void scaledPainter();
     void tracePensDrawTheSamePixels_data();
     void tracePensDrawTheSamePixels();
@@ -131,6 +134,85 @@ void DisplayPictureTest::sameAsPlainDrawing()
         const Difference difference = compare(shown.at(k), expected);
         QVERIFY2(difference.pixels == 0, QByteArray(paints[k]) + ": " + difference.describe());
     }
+}
+
+void DisplayPictureTest::renderedIntoImage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("historySize");
+
+    // Rendered into an image, the trace is drawn straight into its pixels.
+    for (const QSize &size : { QSize(420, 220), QSize(177, 70), QSize(232, 143), QSize(64, 40) }) {
+        for (const double value : { 5.23456, 0.0, 9.99999, 123.4, -12.345 }) {
+            const QByteArray name = QByteArray::number(size.width()) + "x"
+                + QByteArray::number(size.height()) + " reading " + QByteArray::number(value);
+            QTest::newRow(name + ", full history") << size << value << 200;
+            QTest::newRow(name + ", two values") << size << value << 2;
+        }
+    }
+}
+
+void DisplayPictureTest::renderedIntoImage()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, value);
+    QFETCH(int, historySize);
+
+    AlertLevelTable table;
+    table.levels = levels();
+    aICDisp display;
+    display.setFullScale(10.0);
+    display.setLevelTable(&table);
+    display.resize(size);
+    // Steep jumps that leave the widget at both edges, then the drift to the value.
+    QVector<double> history = historyEndingAt(value, historySize);
+    for (int i = 0; i + 1 < history.size(); i += 7)
+        history[i] = i % 2 ? -30.0 : 40.0;
+    for (const double v : history)
+        display.pushValue(v);
+
+    QVector<QImage> shown;
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < 3; ++k) {
+        QImage image = imageFor(display);
+        display.render(&image);
+        shown << image;
+    }
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < 3; ++k) {
+        const QImage expected = plainDrawing(display, backgroundFor(value, 0), history);
+        const Difference difference = compare(shown.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "paint " + QByteArray::number(k + 1) + ": " + difference.describe());
+    }
+}
+
+// In a window the display paints at its place in the window's image: the same pixels.
+void DisplayPictureTest::renderedAtAnOffset()
+{
+    AlertLevelTable table;
+    table.levels = levels();
+    aICDisp display;
+    display.setFullScale(10.0);
+    display.setLevelTable(&table);
+    display.resize(232, 143);
+    const QVector<double> history = historyEndingAt(5.23456, 200);
+    for (const double v : history)
+        display.pushValue(v);
+    display.grab();
+    display.grab();
+
+    QImage alone = imageFor(display);
+    display.render(&alone);
+    const QPoint place(37, 23);
+    QImage window(display.size() + QSize(80, 60), QImage::Format_RGB32);
+    window.setDotsPerMeterX(alone.dotsPerMeterX());
+    window.setDotsPerMeterY(alone.dotsPerMeterY());
+    window.fill(Qt::darkGray);
+    display.render(&window, place);
+    const Difference difference = compare(window.copy(QRect(place, display.size())), alone);
+    QVERIFY2(difference.pixels == 0, difference.describe());
 }
 
 // Through a painter that scales, a kept mask would come out at the wrong size: such a painter
