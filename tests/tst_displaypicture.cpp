@@ -3,6 +3,7 @@
 #include "PictureCheck.h"
 #include "ReferenceFrame.h"
 #include "TracePen.h"
+#include "TraceRaster.h"
 #include "aICDisp.h"
 
 #include <QPainter>
@@ -25,6 +26,8 @@ class DisplayPictureTest : public QObject
 private slots:
     void sameAsPlainDrawing_data();
     void sameAsPlainDrawing();
+    void directSegmentsAsQtDrawsThem_data();
+    void directSegmentsAsQtDrawsThem();
     void renderedIntoImage_data();
     void renderedIntoImage();
     void renderedAtAnOffset();
@@ -133,6 +136,59 @@ void DisplayPictureTest::sameAsPlainDrawing()
         const QImage expected = plainDrawing(display, backgroundFor(value, blinkPhase), history);
         const Difference difference = compare(shown.at(k), expected);
         QVERIFY2(difference.pixels == 0, QByteArray(paints[k]) + ": " + difference.describe());
+    }
+}
+
+void DisplayPictureTest::directSegmentsAsQtDrawsThem_data()
+{
+    QTest::addColumn<int>("reachX"); // how far a segment may run across, 0: anywhere
+    QTest::addColumn<int>("reachY");
+    QTest::newRow("trace steps, counting noise") << 3 << 6;
+    QTest::newRow("steep") << 4 << 120;
+    QTest::newRow("shallow") << 120 << 4;
+    QTest::newRow("anywhere") << 0 << 0;
+}
+
+// Few segments per picture, so that a wrong pixel of one is not hidden under another.
+void DisplayPictureTest::directSegmentsAsQtDrawsThem()
+{
+    QFETCH(int, reachX);
+    QFETCH(int, reachY);
+    const QSize area(500, 300);
+    const QColor colour(230, 0, 255);
+    quint32 noise = 88172645u;
+    const auto random = [&noise](int range) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        return int(noise % quint32(range));
+    };
+    const auto near = [&](int from, int reach, int extent) {
+        return reach == 0 ? random(extent)
+                          : qBound(0, from + random(2 * reach + 1) - reach, extent - 1);
+    };
+    QImage direct(area, QImage::Format_RGB32);
+    QImage drawn(area, QImage::Format_RGB32);
+    for (int picture = 0; picture < 400; ++picture) {
+        QVector<QLine> lines;
+        for (int i = 0; i < 20; ++i) {
+            const QPoint from(random(area.width()), random(area.height()));
+            lines << QLine(from,
+                           QPoint(near(from.x(), reachX, area.width()),
+                                  near(from.y(), reachY, area.height())));
+        }
+        direct.fill(Qt::white);
+        QPainter onDirect(&direct);
+        QVector<QLine> left = lines;
+        QCOMPARE(drawSegmentsDirectly(onDirect, area, colour, left.data(), left.size()), 0);
+        onDirect.end();
+        drawn.fill(Qt::white);
+        QPainter onDrawn(&drawn);
+        onDrawn.setPen(colour);
+        onDrawn.drawLines(lines);
+        onDrawn.end();
+        if (direct != drawn)
+            QFAIL(compare(direct, drawn).describe());
     }
 }
 
