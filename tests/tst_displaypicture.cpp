@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 // The display paints its frame with shortcuts (grid lines as fills, readouts from kept masks
 // and kept text sizes). Whatever it does, its picture must be the one that the plain drawing
@@ -67,6 +68,25 @@ QVector<double> historyEndingAt(double last, int count)
     return values;
 }
 
+// A display on the test's levels, showing `history`.
+struct ShownDisplay
+{
+    ShownDisplay(const QSize &size, const QVector<double> &values)
+        : history(values)
+    {
+        table.levels = levels();
+        widget.setFullScale(10.0);
+        widget.setLevelTable(&table);
+        widget.resize(size);
+        for (const double v : history)
+            widget.pushValue(v);
+    }
+
+    AlertLevelTable table;
+    aICDisp widget;
+    QVector<double> history;
+};
+
 QImage plainDrawing(const QWidget &display, const QColor &background,
                     const QVector<double> &history, int scale = 1)
 {
@@ -75,6 +95,26 @@ QImage plainDrawing(const QWidget &display, const QColor &background,
     painter.scale(scale, scale);
     drawReferenceFrame(painter, display.size(), background, history.last(), history);
     return image;
+}
+
+// The display's first three paints against the first three plain drawings, each series
+// from fonts that have drawn nothing yet: empty when all are the same, pixel for pixel.
+QByteArray firstPaintsDiffer(ShownDisplay &display, const std::function<QImage()> &paint,
+                             const QColor &background)
+{
+    if (!forgetDrawnGlyphs())
+        return "no font file to make Qt start its fonts over";
+    QVector<QImage> shown;
+    for (int k = 0; k < 3; ++k)
+        shown << paint();
+    forgetDrawnGlyphs();
+    for (int k = 0; k < 3; ++k) {
+        const QImage expected = plainDrawing(display.widget, background, display.history);
+        const Difference difference = compare(shown.at(k), expected);
+        if (difference.pixels != 0)
+            return "paint " + QByteArray::number(k + 1) + ": " + difference.describe();
+    }
+    return {};
 }
 
 } // namespace
@@ -111,32 +151,16 @@ void DisplayPictureTest::sameAsPlainDrawing()
     QFETCH(int, historySize);
     QFETCH(int, blinkPhase);
 
-    AlertLevelTable table;
-    table.levels = levels();
-    aICDisp display;
-    display.setFullScale(10.0);
-    display.setLevelTable(&table);
-    display.resize(size);
-    const QVector<double> history = historyEndingAt(value, historySize);
-    for (const double v : history)
-        display.pushValue(v);
+    ShownDisplay display(size, historyEndingAt(value, historySize));
     if (blinkPhase == 1) {
-        display.grab(); // starts the blink
-        QVERIFY(QMetaObject::invokeMethod(&display, "alarmCycle"));
+        display.widget.grab(); // starts the blink
+        QVERIFY(QMetaObject::invokeMethod(&display.widget, "alarmCycle"));
     }
-
     // The first paint draws plainly, the second makes the masks, the third uses them.
-    const char *const paints[] = { "first paint", "second paint", "third paint" };
-    QVector<QImage> shown;
-    QVERIFY(forgetDrawnGlyphs());
-    for (int k = 0; k < 3; ++k)
-        shown << display.grab().toImage();
-    QVERIFY(forgetDrawnGlyphs());
-    for (int k = 0; k < 3; ++k) {
-        const QImage expected = plainDrawing(display, backgroundFor(value, blinkPhase), history);
-        const Difference difference = compare(shown.at(k), expected);
-        QVERIFY2(difference.pixels == 0, QByteArray(paints[k]) + ": " + difference.describe());
-    }
+    const QByteArray differs = firstPaintsDiffer(
+        display, [&display] { return display.widget.grab().toImage(); },
+        backgroundFor(value, blinkPhase));
+    QVERIFY2(differs.isEmpty(), differs);
 }
 
 void DisplayPictureTest::directSegmentsAsQtDrawsThem_data()
@@ -215,47 +239,27 @@ void DisplayPictureTest::renderedIntoImage()
     QFETCH(double, value);
     QFETCH(int, historySize);
 
-    AlertLevelTable table;
-    table.levels = levels();
-    aICDisp display;
-    display.setFullScale(10.0);
-    display.setLevelTable(&table);
-    display.resize(size);
     // Steep jumps that leave the widget at both edges, then the drift to the value.
     QVector<double> history = historyEndingAt(value, historySize);
     for (int i = 0; i + 1 < history.size(); i += 7)
         history[i] = i % 2 ? -30.0 : 40.0;
-    for (const double v : history)
-        display.pushValue(v);
-
-    QVector<QImage> shown;
-    QVERIFY(forgetDrawnGlyphs());
-    for (int k = 0; k < 3; ++k) {
-        QImage image = imageFor(display);
-        display.render(&image);
-        shown << image;
-    }
-    QVERIFY(forgetDrawnGlyphs());
-    for (int k = 0; k < 3; ++k) {
-        const QImage expected = plainDrawing(display, backgroundFor(value, 0), history);
-        const Difference difference = compare(shown.at(k), expected);
-        QVERIFY2(difference.pixels == 0,
-                 "paint " + QByteArray::number(k + 1) + ": " + difference.describe());
-    }
+    ShownDisplay display(size, history);
+    const QByteArray differs = firstPaintsDiffer(
+        display,
+        [&display] {
+            QImage image = imageFor(display.widget);
+            display.widget.render(&image);
+            return image;
+        },
+        backgroundFor(value, 0));
+    QVERIFY2(differs.isEmpty(), differs);
 }
 
 // In a window the display paints at its place in the window's image: the same pixels.
 void DisplayPictureTest::renderedAtAnOffset()
 {
-    AlertLevelTable table;
-    table.levels = levels();
-    aICDisp display;
-    display.setFullScale(10.0);
-    display.setLevelTable(&table);
-    display.resize(232, 143);
-    const QVector<double> history = historyEndingAt(5.23456, 200);
-    for (const double v : history)
-        display.pushValue(v);
+    ShownDisplay shown(QSize(232, 143), historyEndingAt(5.23456, 200));
+    aICDisp &display = shown.widget;
     display.grab();
     display.grab();
 
@@ -275,26 +279,20 @@ void DisplayPictureTest::renderedAtAnOffset()
 // gets the text drawn for it.
 void DisplayPictureTest::scaledPainter()
 {
-    AlertLevelTable table;
-    aICDisp display;
-    display.setFullScale(10.0);
-    display.setLevelTable(&table);
-    display.resize(420, 220);
-    const QVector<double> history = historyEndingAt(5.23456, 200);
-    for (const double v : history)
-        display.pushValue(v);
+    ShownDisplay shown(QSize(420, 220), historyEndingAt(5.23456, 200));
+    aICDisp &display = shown.widget;
     QVERIFY(forgetDrawnGlyphs());
     display.grab();
     display.grab(); // keeps the masks of this readout
 
-    QImage shown = imageFor(display, 2);
-    QPainter painter(&shown);
+    QImage scaled = imageFor(display, 2);
+    QPainter painter(&scaled);
     painter.scale(2, 2);
     display.render(&painter);
     painter.end();
     QVERIFY(forgetDrawnGlyphs());
-    const QImage expected = plainDrawing(display, Qt::white, history, 2);
-    const Difference difference = compare(shown, expected);
+    const QImage expected = plainDrawing(display, backgroundFor(5.23456, 0), shown.history, 2);
+    const Difference difference = compare(scaled, expected);
     QVERIFY2(difference.pixels == 0, difference.describe());
 }
 
