@@ -1,10 +1,12 @@
 #include "ChCoord.h"
 
+#include "FittedText.h"
 #include "TextMask.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 ChCoord::ChCoord(QObject *parent)
     : QObject(parent)
@@ -45,7 +47,7 @@ namespace {
 
 // The point size that makes a text of the measured size fill rect. A side of rect that is 0
 // does not limit the size; a text that measures 0 keeps it.
-double fittedPointSize(double pt, const QRectF &measured, const QRectF &rect)
+double fittedPointSize(double pt, const QSizeF &measured, const QRectF &rect)
 {
     const double widthRatio = measured.width() / rect.width();
     const double heightRatio = measured.height() / rect.height();
@@ -62,24 +64,41 @@ double fittedPointSize(double pt, const QRectF &measured, const QRectF &rect)
     return pt / std::max(widthRatio, heightRatio);
 }
 
+// Qt takes no point size below 1 (it warns and keeps the old size), and truncating the
+// fit for a display a few pixels high gives 0: such text is drawn at 1 point. An undefined
+// fit (a rectangle of undefined size) gets 1 point as well.
+int wholePointSize(double np)
+{
+    return np >= 1.0 ? int(std::min(np, double(std::numeric_limits<int>::max()))) : 1;
+}
+
 } // namespace
+
+void drawFittedText(QPainter &painter, const QRectF &rect, QFont font, int flags,
+                    const QString &text, const QSizeF &measured, double maxPt)
+{
+    const double pt = font.pointSizeF();
+    double np = fittedPointSize(pt, measured, rect);
+    if (maxPt > 0.0)
+        np = std::min(maxPt, np);
+    font.setPointSize(wholePointSize(np));
+    painter.setFont(font);
+    drawTextCached(painter, rect, flags, text);
+    font.setPointSizeF(pt);
+    painter.setFont(font);
+}
 
 QRectF ChCoord::drawTextFit(QPainter *painter, const QRectF &rect, QFont font, int flags, int fit,
                             const QString &text, double maxPt)
 {
-    const double pt = font.pointSizeF();
     // A probe far larger than any text, so that the layout is never cut.
     const QRectF probe(rect.left(), rect.top() + rect.height(), 1000.0, 1000.0);
     const QRectF measured = painter->boundingRect(probe, flags, text);
     if (fit == 1) {
-        double np = fittedPointSize(pt, measured, rect);
-        if (maxPt > 0.0)
-            np = std::min(maxPt, np);
-        font.setPointSize(static_cast<int>(np));
+        drawFittedText(*painter, rect, font, flags, text, measured.size(), maxPt);
+        return measured;
     }
     painter->setFont(font);
     drawTextCached(*painter, rect, flags, text);
-    font.setPointSizeF(pt);
-    painter->setFont(font);
     return measured;
 }

@@ -1,10 +1,24 @@
+#include "Readout.h"
 #include "aICDisp.h"
 
+#include <algorithm>
 #include <cmath>
 
-// Digits are cut with floor, never rounded: 9.99999 reads 9.999, not 10.000. A negative value
-// gives the digits of its floor decomposition (-0.5 reads 99.500).
-QString aICDisp::digitText(double v, int n)
+namespace {
+
+// A value at or beyond these shows the largest digits with the over-range (or, negative,
+// the under-range) mark.
+constexpr double overRangeFrom = 100.0;
+constexpr double underRangeFrom = -10.0;
+constexpr double largestShown = 99.999;
+constexpr double largestNegativeShown = 9.999;
+
+const QChar dash = QLatin1Char('-');
+
+// The digit of v at the power of ten n, as its character: no number formatting on every
+// repaint. Digits are cut with floor, never rounded: 9.99999 reads 9.999, not 10.000. An
+// undefined value has no digit and gives a dash.
+QChar digitAt(double v, int n)
 {
     // Repeated steps rather than a power function, so that the digit boundaries fall on the
     // same doubles everywhere.
@@ -15,18 +29,50 @@ QString aICDisp::digitText(double v, int n)
         p /= 10.0;
     const double y = std::floor(v / p);
     const double digit = y - 10.0 * std::floor(y / 10.0);
-    return QString::number(digit, 'g', 6);
+    if (!(digit >= 0.0 && digit <= 9.0))
+        return dash;
+    return QLatin1Char(char('0' + int(digit)));
+}
+
+// The digits never wrap: a value of 100 or more shows 99.999 (the readout adds the
+// over-range mark), and a negative one the digits of its magnitude after a minus sign, down
+// to -9.999 (then with the under-range mark), so that -0.5 can never read as 99.500.
+double shownMagnitude(double v)
+{
+    if (v < 0.0)
+        return std::min(-v, largestNegativeShown);
+    return std::min(v, largestShown); // NaN stays NaN
+}
+
+} // namespace
+
+QString aICDisp::digitText(double v, int n)
+{
+    return QString(digitAt(v, n));
 }
 
 QString aICDisp::mainDigits(double v)
 {
-    QString tens = digitText(v, 1);
-    if (tens == QLatin1String("0"))
-        tens = QStringLiteral(" ");
-    return tens + digitText(v, 0) + QLatin1Char('.') + digitText(v, -1);
+    const double shown = shownMagnitude(v);
+    QChar tens = v < 0.0 ? dash : digitAt(shown, 1);
+    if (tens == QLatin1Char('0'))
+        tens = QLatin1Char(' ');
+    const QChar digits[] = { tens, digitAt(shown, 0), QLatin1Char('.'), digitAt(shown, -1) };
+    return QString(digits, 4);
 }
 
 QString aICDisp::extraDigits(double v)
 {
-    return digitText(v, -2) + digitText(v, -3);
+    const double shown = shownMagnitude(v);
+    const QChar digits[] = { digitAt(shown, -2), digitAt(shown, -3) };
+    return QString(digits, 2);
+}
+
+ReadoutRange readoutRange(double v)
+{
+    if (v >= overRangeFrom)
+        return ReadoutRange::Over;
+    if (v <= underRangeFrom)
+        return ReadoutRange::Under;
+    return ReadoutRange::Within;
 }

@@ -1,5 +1,6 @@
 #include "TextMask.h"
 
+#include "FontChanges.h"
 #include "PixelLine.h"
 
 #include <QCache>
@@ -14,9 +15,11 @@
 
 namespace {
 
-// Qt rasterises glyphs up to this pixel size once into its own glyph cache; larger text is
-// filled from its outlines on every paint, which is what a mask saves.
-constexpr double smallestMaskedPixelSize = 64.0;
+// Text of any size is laid out afresh on every paint, and large text is filled from its
+// outlines as well: a mask saves both. Only the tiniest text (a display a few pixels high)
+// is left to Qt: there its blending of glyphs from its own glyph cache rounds a pixel
+// differently now and then from the blending of a mask.
+constexpr double smallestMaskedPixelSize = 12.0;
 // A few hundred readouts of a large display.
 constexpr int maskBudgetBytes = 4 * 1024 * 1024;
 
@@ -50,16 +53,21 @@ uint qHash(const MaskKey &key, uint seed = 0)
     return combine(seed, key.font);
 }
 
-// The ink of the text, in the painter's logical coordinates.
+// The ink of the text, in the painter's logical coordinates; or, for a text drawn only once
+// so far, just the note that it was.
 struct TextMask
 {
     QImage coverage; // Format_Alpha8; null when the text leaves no ink
     QPoint origin;
+    bool drawnOnce = false;
 };
 
+// Another set of fonts can draw the same text differently: the masks start over with it.
 QCache<MaskKey, TextMask> &masks()
 {
     static QCache<MaskKey, TextMask> cache(maskBudgetBytes);
+    static const bool forgetsWithFonts = (forgetWhenFontsChange([] { cache.clear(); }), true);
+    Q_UNUSED(forgetsWithFonts)
     return cache;
 }
 
@@ -101,41 +109,46 @@ QRect inkOf(const QImage &image)
     return ink;
 }
 
-// The text drawn as the painter would draw it, on a transparent image around its layout
-// box (with room for glyphs that reach beyond it), cut down to the pixels it covers. The
-// image is shifted from the painter's coordinates by whole pixels only, which leaves every
-// pixel's coverage as it is.
+// The text drawn as the painter would draw it, on a transparent image, cut down to the
+// pixels it covers. The image starts at the painter's origin and is drawn without any
+// transform: moving the text by whole pixels can still round a glyph outline point to the
+// neighbouring 64th of a pixel, and so change the coverage of a few edge pixels. Ink left
+// or above the origin lies outside the widget and would be clipped anyway.
 TextMask *renderMask(QPainter &painter, const MaskKey &key, double pixels)
 {
     const int margin = int(std::ceil(pixels / 2.0));
     const QRect box = painter.boundingRect(key.rect, key.flags, key.text)
                           .toAlignedRect()
                           .adjusted(-margin, -margin, margin, margin);
+    auto *mask = new TextMask;
+    if (box.right() < 0 || box.bottom() < 0)
+        return mask;
+    const QSize scratchSize(box.right() + 1, box.bottom() + 1);
     // Text too large for the budget is drawn as it is.
-    if (qint64(box.width()) * box.height() > maskBudgetBytes / 2)
+    if (qint64(scratchSize.width()) * scratchSize.height() > maskBudgetBytes / 2) {
+        delete mask;
         return nullptr;
-    QImage scratch(box.size(), QImage::Format_Alpha8);
+    }
+    QImage scratch(scratchSize, QImage::Format_Alpha8);
     scratch.setDotsPerMeterX(qRound(key.dpiX / 0.0254));
     scratch.setDotsPerMeterY(qRound(key.dpiY / 0.0254));
-    if (scratch.isNull() || scratch.logicalDpiX() != key.dpiX || scratch.logicalDpiY() != key.dpiY)
+    if (scratch.isNull() || scratch.logicalDpiX() != key.dpiX
+        || scratch.logicalDpiY() != key.dpiY) {
+        delete mask;
         return nullptr;
-    // The first drawing of a glyph at a size loads its hinted metrics, which moves its
-    // outline by a fraction of a pixel in every later drawing: the mask is the second one.
-    for (int pass = 0; pass < 2; ++pass) {
-        scratch.fill(0);
-        QPainter drawing(&scratch);
-        drawing.setRenderHints(QPainter::RenderHints(key.hints));
-        drawing.translate(-box.topLeft());
-        drawing.setFont(key.font);
-        drawing.setPen(Qt::black);
-        drawing.drawText(key.rect, key.flags, key.text);
     }
+    scratch.fill(0);
+    QPainter drawing(&scratch);
+    drawing.setRenderHints(QPainter::RenderHints(key.hints));
+    drawing.setFont(key.font);
+    drawing.setPen(Qt::black);
+    drawing.drawText(key.rect, key.flags, key.text);
+    drawing.end();
 
-    auto *mask = new TextMask;
     const QRect ink = inkOf(scratch);
     if (!ink.isEmpty()) {
         mask->coverage = scratch.copy(ink);
-        mask->origin = box.topLeft() + ink.topLeft();
+        mask->origin = ink.topLeft();
     }
     return mask;
 }
@@ -155,7 +168,18 @@ void drawTextCached(QPainter &painter, const QRectF &rect, int flags, const QStr
         text, rect, flags, painter.font(), device->logicalDpiX(), dpiY, int(painter.renderHints())
     };
     TextMask *mask = masks().object(key);
+    // Qt's first drawing of a glyph at a size differs from every later one by a fraction of
+    // a pixel at the glyph's edges (it loads the glyph's hinted metrics on the way). So the
+    // first drawing of a text is the plain one, and the mask, made the next time, is the
+    // settled drawing that plain drawing gives from then on.
     if (!mask) {
+        mask = new TextMask;
+        mask->drawnOnce = true;
+        masks().insert(key, mask, int(sizeof(TextMask) + key.text.size() * sizeof(QChar)));
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    if (mask->drawnOnce) {
         mask = renderMask(painter, key, pixels);
         if (!mask) {
             painter.drawText(rect, flags, text);

@@ -1,14 +1,18 @@
 #include "aICDisp.h"
 
 #include "AlertLevel.h"
+#include "DisplayLooks.h"
 #include "PixelLine.h"
 #include "Readout.h"
+#include "TracePen.h"
+#include "TraceRaster.h"
 
 #include <QPainter>
 #include <QTimer>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -24,18 +28,6 @@ const QColor noLevelColour(255, 255, 255);
 const QColor gridColour(220, 220, 220);
 const QColor readoutColour(0, 0, 0);
 const QColor traceColour(230, 0, 255);
-
-// A pen of one pixel of the trace colour, repeated: its lines cover the same pixels in the
-// same colour as a plain pen's, but Qt blends them as a texture instead of filling them with
-// the colour. On machines where Qt's AVX2 fill leaves the processor slow to return to SSE
-// code (virtual machines, mostly), that fill makes the many short spans of a trace several
-// times slower; the texture costs a little more where there is no such penalty.
-QPen tracePen()
-{
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(traceColour);
-    return QPen(QBrush(pixel), 1);
-}
 
 } // namespace
 
@@ -145,12 +137,19 @@ void aICDisp::alarmCycle()
 }
 
 // The frame of the base class is not drawn: the background fills the whole widget.
+//
+// Before the first value there is nothing to show: the readout is dashes on white, there is
+// no trace, and the level is not looked up (a lookup would start a blinking level's timer
+// for a value that was never measured). A stale frame keeps the last value and trace under
+// a veil, and says why; an error answer is shown until a good one clears it.
 void aICDisp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    bool eventOnActivated = false;
-    QColor background;
-    lookupLevel(value, &eventOnActivated, &background);
+    QColor background = noLevelColour;
+    if (hasValue()) {
+        bool eventOnActivated = false;
+        lookupLevel(value, &eventOnActivated, &background);
+    }
     painter.fillRect(rect(), background);
 
     coord.setPixelRect(0.0, 0.0, width(), height());
@@ -158,8 +157,14 @@ void aICDisp::paintEvent(QPaintEvent *)
 
     drawGrid(painter);
     painter.setPen(readoutColour);
-    drawReadout(painter, size(), mainDigits(value), extraDigits(value));
+    // A NaN has no digits: its readout is the dashes of "no value".
+    const double shown = hasValue() ? value : std::numeric_limits<double>::quiet_NaN();
+    drawReadout(painter, size(), mainDigits(shown), extraDigits(shown), readoutRange(shown));
     drawTrace(painter);
+
+    if (!staleReason.isEmpty())
+        drawStaleVeil(painter, size());
+    drawDisplayNotes(painter, size(), staleReason, errorText);
 }
 
 // Without scaling, a grid line is one pixel high and includes both of its end points: it
@@ -186,8 +191,9 @@ void aICDisp::drawGrid(QPainter &painter)
         painter.fillRect(QRect(line.p1(), line.p2()), gridColour);
 }
 
-// All segments go to the painter in one call; they are separate lines all the same, so the
-// picture is that of drawing them one by one.
+// Segments that an unscaled painter on an image can take directly go straight into its
+// pixels; the rest go to the painter in one call. They are separate lines all the same, so
+// the picture is that of drawing them one by one.
 void aICDisp::drawTrace(QPainter &painter)
 {
     QVarLengthArray<QLine, historyCapacity> lines;
@@ -198,9 +204,14 @@ void aICDisp::drawTrace(QPainter &painter)
             lines.append(*line);
         from = to;
     }
-    static const QPen pen = tracePen();
+    const int left = drawSegmentsDirectly(painter, size(), traceColour, lines.data(), lines.size());
+    if (left == 0)
+        return;
+    // Both pens draw the same pixels; the faster one on this machine draws them.
+    static const QPen pen
+        = texturePenIsFaster() ? textureTracePen(traceColour) : plainTracePen(traceColour);
     painter.setPen(pen);
-    painter.drawLines(lines.constData(), lines.size());
+    painter.drawLines(lines.constData(), left);
 }
 
 void aICDisp::mouseMoveEvent(QMouseEvent *) { }

@@ -123,9 +123,12 @@ void AssemblyTest::displaysShareTheWindowsLevels()
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window()));
     const QList<aIC *> panels = panelsOf(rig.window());
     QCOMPARE(panels.size(), 3);
-    for (aIC *panel : panels)
-        QCOMPARE(backgroundOf(panel->findChild<aICDisp *>(QStringLiteral("disp"))),
-                 QColor(0, 90, 200));
+    for (aIC *panel : panels) {
+        auto *display = panel->findChild<aICDisp *>(QStringLiteral("disp"));
+        // Before its first value a display is white whatever the levels say.
+        display->pushValue(0.0);
+        QCOMPARE(backgroundOf(display), QColor(0, 90, 200));
+    }
 }
 
 QTEST_MAIN(AssemblyTest)

@@ -1,16 +1,25 @@
 #include "AlertLevel.h"
 #include "Levels.h"
+#include "PictureCheck.h"
 #include "ReferenceFrame.h"
+#include "TracePen.h"
+#include "TraceRaster.h"
 #include "aICDisp.h"
 
 #include <QPainter>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
-// The display paints its frame with shortcuts (grid lines as fills, large readouts from kept
-// masks). Whatever it does, its picture must be the one that the plain drawing gives: pixel
-// for pixel, but for a level or two at the edges of large glyphs.
+// The display paints its frame with shortcuts (grid lines as fills, readouts from kept masks
+// and kept text sizes). Whatever it does, its picture must be the one that the plain drawing
+// gives, pixel for pixel, on every paint.
+//
+// Qt's first drawing of a glyph at a size differs from its later ones at the glyph's edges.
+// So the display's paints and the plain drawings each start from fonts that have drawn
+// nothing yet, and paint k of the display is compared with plain drawing k: what a program
+// drawing plainly would show at its k-th paint.
 class DisplayPictureTest : public QObject
 {
     Q_OBJECT
@@ -18,7 +27,14 @@ class DisplayPictureTest : public QObject
 private slots:
     void sameAsPlainDrawing_data();
     void sameAsPlainDrawing();
+    void directSegmentsAsQtDrawsThem_data();
+    void directSegmentsAsQtDrawsThem();
+    void renderedIntoImage_data();
+    void renderedIntoImage();
+    void renderedAtAnOffset();
     void scaledPainter();
+    void tracePensDrawTheSamePixels_data();
+    void tracePensDrawTheSamePixels();
 };
 
 namespace {
@@ -52,15 +68,24 @@ QVector<double> historyEndingAt(double last, int count)
     return values;
 }
 
-// Drawn at the display's resolution: fonts take their pixel size from it, and a test
-// application gives images another one than the screen has.
-QImage imageFor(const QWidget &display, int scale)
+// A display on the test's levels, showing `history`.
+struct ShownDisplay
 {
-    QImage image(display.size() * scale, QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(display.logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(display.logicalDpiY() / 0.0254));
-    return image;
-}
+    ShownDisplay(const QSize &size, const QVector<double> &values)
+        : history(values)
+    {
+        table.levels = levels();
+        widget.setFullScale(10.0);
+        widget.setLevelTable(&table);
+        widget.resize(size);
+        for (const double v : history)
+            widget.pushValue(v);
+    }
+
+    AlertLevelTable table;
+    aICDisp widget;
+    QVector<double> history;
+};
 
 QImage plainDrawing(const QWidget &display, const QColor &background,
                     const QVector<double> &history, int scale = 1)
@@ -72,34 +97,24 @@ QImage plainDrawing(const QWidget &display, const QColor &background,
     return image;
 }
 
-// A mask is drawn shifted from the display by whole pixels. A glyph outline point at a
-// fractional position can then round to the neighbouring 64th of a pixel, which changes the
-// coverage of a few edge pixels by a level or two. Anything else (another colour, a line or
-// a glyph a pixel away) differs by far more.
-constexpr int tolerance = 2;
-
-struct Difference
+// The display's first three paints against the first three plain drawings, each series
+// from fonts that have drawn nothing yet: empty when all are the same, pixel for pixel.
+QByteArray firstPaintsDiffer(ShownDisplay &display, const std::function<QImage()> &paint,
+                             const QColor &background)
 {
-    int pixels = 0;
-    int largest = 0; // the largest difference of one colour channel, 0 to 255
-};
-
-Difference compare(const QImage &a, const QImage &b)
-{
-    Difference difference;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (p == q)
-                continue;
-            ++difference.pixels;
-            difference.largest
-                = std::max({ difference.largest, std::abs(qRed(p) - qRed(q)),
-                             std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
-        }
+    if (!forgetDrawnGlyphs())
+        return "no font file to make Qt start its fonts over";
+    QVector<QImage> shown;
+    for (int k = 0; k < 3; ++k)
+        shown << paint();
+    forgetDrawnGlyphs();
+    for (int k = 0; k < 3; ++k) {
+        const QImage expected = plainDrawing(display.widget, background, display.history);
+        const Difference difference = compare(shown.at(k), expected);
+        if (difference.pixels != 0)
+            return "paint " + QByteArray::number(k + 1) + ": " + difference.describe();
     }
-    return difference;
+    return {};
 }
 
 } // namespace
@@ -113,9 +128,11 @@ void DisplayPictureTest::sameAsPlainDrawing_data()
 
     // Sizes from a panel in a crowded window to one readout filling a screen; readouts of
     // 64 pixels and more are drawn from masks.
-    const QSize sizes[] = { { 420, 220 },  { 180, 70 },  { 600, 100 }, { 100, 400 },
-                            { 1000, 300 }, { 333, 171 }, { 64, 40 } };
-    const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4 };
+    const QSize sizes[] = { { 420, 220 }, { 177, 70 },   { 232, 143 }, { 180, 70 }, { 600, 100 },
+                            { 100, 400 }, { 1000, 300 }, { 333, 171 }, { 64, 40 },  { 120, 50 },
+                            { 45, 20 },   { 30, 14 },    { 12, 6 } };
+    // Within the digits, over range and negative (with and without the under-range mark).
+    const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4, -0.5, -12.345 };
     for (const QSize &size : sizes) {
         for (const double value : values) {
             const QByteArray name = QByteArray::number(size.width()) + "x"
@@ -134,59 +151,192 @@ void DisplayPictureTest::sameAsPlainDrawing()
     QFETCH(int, historySize);
     QFETCH(int, blinkPhase);
 
-    AlertLevelTable table;
-    table.levels = levels();
-    aICDisp display;
-    display.setFullScale(10.0);
-    display.setLevelTable(&table);
-    display.resize(size);
-    const QVector<double> history = historyEndingAt(value, historySize);
-    for (const double v : history)
-        display.pushValue(v);
+    ShownDisplay display(size, historyEndingAt(value, historySize));
     if (blinkPhase == 1) {
-        display.grab(); // starts the blink
-        QVERIFY(QMetaObject::invokeMethod(&display, "alarmCycle"));
+        display.widget.grab(); // starts the blink
+        QVERIFY(QMetaObject::invokeMethod(&display.widget, "alarmCycle"));
     }
+    // The first paint draws plainly, the second makes the masks, the third uses them.
+    const QByteArray differs = firstPaintsDiffer(
+        display, [&display] { return display.widget.grab().toImage(); },
+        backgroundFor(value, blinkPhase));
+    QVERIFY2(differs.isEmpty(), differs);
+}
 
-    // The first paint makes the masks, the second one uses them.
-    for (const char *paint : { "first paint", "second paint" }) {
-        // Qt's first drawing of a glyph at a size loads its hinted metrics, which moves the
-        // glyph by a fraction of a pixel in later drawings; the reference is a later one.
-        plainDrawing(display, backgroundFor(value, blinkPhase), history);
-        const QImage expected = plainDrawing(display, backgroundFor(value, blinkPhase), history);
-        const QImage shown = display.grab().toImage();
-        const Difference difference = compare(shown, expected);
-        QVERIFY2(difference.largest <= tolerance,
-                 QByteArray(paint) + ": " + QByteArray::number(difference.pixels)
-                     + " pixels differ, by up to " + QByteArray::number(difference.largest));
+void DisplayPictureTest::directSegmentsAsQtDrawsThem_data()
+{
+    QTest::addColumn<int>("reachX"); // how far a segment may run across, 0: anywhere
+    QTest::addColumn<int>("reachY");
+    QTest::newRow("trace steps, counting noise") << 3 << 6;
+    QTest::newRow("steep") << 4 << 120;
+    QTest::newRow("shallow") << 120 << 4;
+    QTest::newRow("anywhere") << 0 << 0;
+}
+
+// Few segments per picture, so that a wrong pixel of one is not hidden under another.
+void DisplayPictureTest::directSegmentsAsQtDrawsThem()
+{
+    QFETCH(int, reachX);
+    QFETCH(int, reachY);
+    const QSize area(500, 300);
+    const QColor colour(230, 0, 255);
+    quint32 noise = 88172645u;
+    const auto random = [&noise](int range) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        return int(noise % quint32(range));
+    };
+    const auto near = [&](int from, int reach, int extent) {
+        return reach == 0 ? random(extent)
+                          : qBound(0, from + random(2 * reach + 1) - reach, extent - 1);
+    };
+    QImage direct(area, QImage::Format_RGB32);
+    QImage drawn(area, QImage::Format_RGB32);
+    for (int picture = 0; picture < 400; ++picture) {
+        QVector<QLine> lines;
+        for (int i = 0; i < 20; ++i) {
+            const QPoint from(random(area.width()), random(area.height()));
+            lines << QLine(from,
+                           QPoint(near(from.x(), reachX, area.width()),
+                                  near(from.y(), reachY, area.height())));
+        }
+        direct.fill(Qt::white);
+        QPainter onDirect(&direct);
+        QVector<QLine> left = lines;
+        QCOMPARE(drawSegmentsDirectly(onDirect, area, colour, left.data(), left.size()), 0);
+        onDirect.end();
+        drawn.fill(Qt::white);
+        QPainter onDrawn(&drawn);
+        onDrawn.setPen(colour);
+        onDrawn.drawLines(lines);
+        onDrawn.end();
+        if (direct != drawn)
+            QFAIL(compare(direct, drawn).describe());
     }
+}
+
+void DisplayPictureTest::renderedIntoImage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("historySize");
+
+    // Rendered into an image, the trace is drawn straight into its pixels.
+    for (const QSize &size : { QSize(420, 220), QSize(177, 70), QSize(232, 143), QSize(64, 40) }) {
+        for (const double value : { 5.23456, 0.0, 9.99999, 123.4, -12.345 }) {
+            const QByteArray name = QByteArray::number(size.width()) + "x"
+                + QByteArray::number(size.height()) + " reading " + QByteArray::number(value);
+            QTest::newRow(name + ", full history") << size << value << 200;
+            QTest::newRow(name + ", two values") << size << value << 2;
+        }
+    }
+}
+
+void DisplayPictureTest::renderedIntoImage()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, value);
+    QFETCH(int, historySize);
+
+    // Steep jumps that leave the widget at both edges, then the drift to the value.
+    QVector<double> history = historyEndingAt(value, historySize);
+    for (int i = 0; i + 1 < history.size(); i += 7)
+        history[i] = i % 2 ? -30.0 : 40.0;
+    ShownDisplay display(size, history);
+    const QByteArray differs = firstPaintsDiffer(
+        display,
+        [&display] {
+            QImage image = imageFor(display.widget);
+            display.widget.render(&image);
+            return image;
+        },
+        backgroundFor(value, 0));
+    QVERIFY2(differs.isEmpty(), differs);
+}
+
+// In a window the display paints at its place in the window's image: the same pixels.
+void DisplayPictureTest::renderedAtAnOffset()
+{
+    ShownDisplay shown(QSize(232, 143), historyEndingAt(5.23456, 200));
+    aICDisp &display = shown.widget;
+    display.grab();
+    display.grab();
+
+    QImage alone = imageFor(display);
+    display.render(&alone);
+    const QPoint place(37, 23);
+    QImage window(display.size() + QSize(80, 60), QImage::Format_RGB32);
+    window.setDotsPerMeterX(alone.dotsPerMeterX());
+    window.setDotsPerMeterY(alone.dotsPerMeterY());
+    window.fill(Qt::darkGray);
+    display.render(&window, place);
+    const Difference difference = compare(window.copy(QRect(place, display.size())), alone);
+    QVERIFY2(difference.pixels == 0, difference.describe());
 }
 
 // Through a painter that scales, a kept mask would come out at the wrong size: such a painter
 // gets the text drawn for it.
 void DisplayPictureTest::scaledPainter()
 {
-    AlertLevelTable table;
-    aICDisp display;
-    display.setFullScale(10.0);
-    display.setLevelTable(&table);
-    display.resize(420, 220);
-    const QVector<double> history = historyEndingAt(5.23456, 200);
-    for (const double v : history)
-        display.pushValue(v);
+    ShownDisplay shown(QSize(420, 220), historyEndingAt(5.23456, 200));
+    aICDisp &display = shown.widget;
+    QVERIFY(forgetDrawnGlyphs());
+    display.grab();
     display.grab(); // keeps the masks of this readout
 
-    plainDrawing(display, Qt::white, history, 2);
-    const QImage expected = plainDrawing(display, Qt::white, history, 2);
-    QImage shown = imageFor(display, 2);
-    QPainter painter(&shown);
+    QImage scaled = imageFor(display, 2);
+    QPainter painter(&scaled);
     painter.scale(2, 2);
     display.render(&painter);
     painter.end();
-    const Difference difference = compare(shown, expected);
-    QVERIFY2(difference.largest <= tolerance,
-             QByteArray::number(difference.pixels) + " pixels differ, by up to "
-                 + QByteArray::number(difference.largest));
+    QVERIFY(forgetDrawnGlyphs());
+    const QImage expected = plainDrawing(display, backgroundFor(5.23456, 0), shown.history, 2);
+    const Difference difference = compare(scaled, expected);
+    QVERIFY2(difference.pixels == 0, difference.describe());
+}
+
+void DisplayPictureTest::tracePensDrawTheSamePixels_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("spread"); // how far a segment may reach, in pixels
+    QTest::newRow("crowded window, counting noise") << QSize(177, 70) << 6;
+    QTest::newRow("large display, steep jumps") << QSize(420, 220) << 220;
+    QTest::newRow("segments leaving the widget") << QSize(232, 143) << 600;
+}
+
+// The display draws its trace with whichever pen is faster on the machine: both must put
+// the same colour on the same pixels, over any background.
+void DisplayPictureTest::tracePensDrawTheSamePixels()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, spread);
+    const QColor colour(230, 0, 255);
+    QVector<QLine> lines;
+    quint32 noise = 2463534242u;
+    const auto next = [&noise](int range) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        return int(noise % quint32(2 * range + 1)) - range;
+    };
+    QPoint from(size.width() / 2, size.height() / 2);
+    for (int i = 0; i < 2000; ++i) {
+        const QPoint to(from.x() + next(3), from.y() + next(spread));
+        lines << QLine(from, to);
+        from = QPoint(qBound(0, to.x(), size.width() - 1), qBound(0, to.y(), size.height() - 1));
+    }
+    const auto drawn = [&](const QPen &pen) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(normal);
+        QPainter painter(&image);
+        painter.setPen(pen);
+        painter.drawLines(lines);
+        return image;
+    };
+    const Difference difference
+        = compare(drawn(textureTracePen(colour)), drawn(plainTracePen(colour)));
+    QVERIFY2(difference.pixels == 0, difference.describe());
 }
 
 QTEST_MAIN(DisplayPictureTest)

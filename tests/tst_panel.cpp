@@ -352,6 +352,8 @@ void PanelTest::alertWithoutClientIsDropped()
     panel.show();
     auto *display = panel.findChild<aICDisp *>(QStringLiteral("disp"));
     QVERIFY(display);
+    // A display without a value looks no level up; one value in the level starts the blink.
+    display->pushValue(0.0);
     QSignalSpy ticks(display, SIGNAL(alert()));
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, 5000);
 }

@@ -31,8 +31,16 @@ void ReadoutTest::digits_data()
                                                       << "34";
     QTest::newRow("full scale") << 10.0 << "10.0"
                                 << "00";
-    QTest::newRow("hundreds dropped") << 123.4 << "23.4"
-                                      << "00";
+    // The digits never wrap: 100 and more read as the largest reading (the display adds its
+    // over-range mark) instead of dropping the hundreds (123.4 would read 23.4).
+    QTest::newRow("over range") << 123.4 << "99.9"
+                                << "99";
+    QTest::newRow("exactly 100") << 100.0 << "99.9"
+                                 << "99";
+    QTest::newRow("just below 100") << 99.9999 << "99.9"
+                                    << "99";
+    QTest::newRow("infinite") << qInf() << "99.9"
+                              << "99";
     QTest::newRow("cut, not rounded") << 9.99999 << " 9.9"
                                       << "99";
     QTest::newRow("largest reading") << 99.999 << "99.9"
@@ -45,12 +53,21 @@ void ReadoutTest::digits_data()
                                  << "01";
     QTest::newRow("below thousandths") << 1e-9 << " 0.0"
                                        << "00";
-    QTest::newRow("negative half") << -0.5 << "99.5"
+    // A negative value reads with a minus sign and the digits of its magnitude, down to
+    // -9.999 (then with the under-range mark), never as its floor decomposition (-0.5 would
+    // read 99.500).
+    QTest::newRow("negative half") << -0.5 << "-0.5"
                                    << "00";
-    QTest::newRow("negative, floor decomposition") << -12.345 << "87.6"
-                                                   << "55";
-    QTest::newRow("just below zero") << -1e-9 << "99.9"
-                                     << "99";
+    QTest::newRow("negative, cut") << -1.23456 << "-1.2"
+                                   << "34";
+    QTest::newRow("under range") << -12.345 << "-9.9"
+                                 << "99";
+    QTest::newRow("just below zero") << -1e-9 << "-0.0"
+                                     << "00";
+    QTest::newRow("negative zero") << -0.0 << " 0.0"
+                                   << "00";
+    QTest::newRow("undefined: dashes") << qQNaN() << "--.-"
+                                       << "--";
 }
 
 void ReadoutTest::digits()
@@ -117,6 +134,8 @@ void ReadoutTest::fit_data()
     QTest::newRow("width limits") << 10.0 << 10.0 << 2.0 << 4.0 << 1 << 0.0 << 20.0;
     QTest::newRow("height limits") << 10.0 << 10.0 << 4.0 << 2.0 << 1 << 0.0 << 20.0;
     QTest::newRow("shrinks") << 12.0 << 12.0 << 0.5 << 0.5 << 1 << 0.0 << 6.0;
+    // Qt takes no size below 1 point: a text fitted to a speck is drawn at 1 point.
+    QTest::newRow("never below 1 point") << 10.0 << 10.0 << 0.05 << 0.05 << 1 << 0.0 << 1.0;
     QTest::newRow("maximum caps the fit") << 10.0 << 10.0 << 2.0 << 2.0 << 1 << 12.0 << 12.0;
     QTest::newRow("maximum above the fit") << 10.0 << 10.0 << 2.0 << 2.0 << 1 << 30.0 << 20.0;
     QTest::newRow("measured with the painter's font")

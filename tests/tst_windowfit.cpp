@@ -82,7 +82,9 @@ void WindowFitTest::opensLargeEnough()
         QVERIFY2(
             display->width() >= readable.width() && display->height() >= readable.height(),
             qPrintable(QStringLiteral("%1 x %2").arg(display->width()).arg(display->height())));
-        // The tallest ink is the digits' (a value of 0 shows " 0.0" and "00").
+        // The tallest ink is the digits' (a value of 0 shows " 0.0" and "00"); before its first
+        // value a display shows dashes only.
+        display->pushValue(0.0);
         QVERIFY(inkedRows(display->grab().toImage()) >= readableDigitPixels);
     }
 }

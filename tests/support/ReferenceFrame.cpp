@@ -1,9 +1,12 @@
 #include "ReferenceFrame.h"
 
+#include "DisplayLooks.h"
+#include "Readout.h"
 #include "aICDisp.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,7 +33,7 @@ void drawFitted(QPainter &painter, const QRectF &target, const QString &text)
     const QFont measuring = painter.font();
     QFont font;
     const double ratio = std::max(own.width() / target.width(), own.height() / target.height());
-    font.setPointSize(int(font.pointSizeF() / ratio));
+    font.setPointSize(std::max(1, int(font.pointSizeF() / ratio)));
     painter.setFont(font);
     painter.drawText(target, Qt::AlignCenter, text);
     painter.setFont(measuring);
@@ -60,6 +63,17 @@ void drawReadout(QPainter &painter, double width, double height, double value)
     drawFitted(painter,
                QRectF(QPointF(left + mainSize.width(), bottom - extraSize.height()), extraSize),
                extra);
+
+    const QPolygonF mark
+        = readoutRangeMark(readoutRange(value),
+                           QRectF(left + mainSize.width(), bottom - mainSize.height(),
+                                  extraSize.width(), mainSize.height() - extraSize.height()));
+    if (!mark.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(mark);
+        painter.setBrush(Qt::NoBrush);
+    }
 }
 
 } // namespace
@@ -81,4 +95,13 @@ void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &back
     for (int i = 0; i + 1 < history.size(); ++i)
         painter.drawLine(scale.x(i), scale.y(history.at(i)), scale.x(i + 1),
                          scale.y(history.at(i + 1)));
+}
+
+void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
+                        double value, const QVector<double> &history, const ReferenceLooks &looks)
+{
+    drawReferenceFrame(painter, size, background, value, history);
+    if (!looks.staleReason.isEmpty())
+        drawStaleVeil(painter, size);
+    drawDisplayNotes(painter, size, looks.staleReason, looks.errorText);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QVector>
 
 class QPainter;
@@ -13,3 +14,15 @@ class QSize;
 // its painting is measured against.
 void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
                         double value, const QVector<double> &history);
+
+// What a display adds over its frame when its value cannot be taken at face value.
+struct ReferenceLooks
+{
+    QString staleReason; // empty: current
+    QString errorText; // empty: the last answer was good
+};
+
+// The frame as above with the looks drawn over it. A display without a value is drawn with a
+// NaN `value` (its readout is dashes), an empty `history` and a white background.
+void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
+                        double value, const QVector<double> &history, const ReferenceLooks &looks);
