@@ -10,6 +10,23 @@ namespace {
 const QString typeCT08 = QStringLiteral("CT08");
 const QString type974 = QStringLiteral("974");
 
+// Every panel is offered every busy report and value answer. The addresses of one device's
+// channels share their beginning and differ at the end ("Counter3.Ch0", "Counter3.Ch1"), so
+// the length and then the last characters turn most senders away at the first look.
+inline bool isFrom(const QString &sender, const QString &address)
+{
+    const int length = address.size();
+    if (sender.size() != length)
+        return false;
+    const QChar *s = sender.constData();
+    const QChar *a = address.constData();
+    for (int i = length - 1; i >= 0; --i) {
+        if (s[i] != a[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 aIC::aIC()
@@ -83,7 +100,7 @@ void aIC::kovraIsReady(Kovra *)
 
 void aIC::changedIsBusy(const SMsg &msg)
 {
-    if (msg.sender != driver)
+    if (!isFrom(msg.sender, driver))
         return;
     busy = msg.params.toInt() == 1;
     if (!busy)
@@ -92,7 +109,7 @@ void aIC::changedIsBusy(const SMsg &msg)
 
 void aIC::ansGetValue(const SMsg &msg)
 {
-    if (msg.sender != chAddress)
+    if (!isFrom(msg.sender, chAddress))
         return;
     const double v = msg.params.toDouble();
     disp->pushValue(v);
