@@ -45,8 +45,8 @@ double itemToReal(const QString &item)
 Range toRange(const QStringList &items)
 {
     if (items.size() < 2)
-        return {ConfigDefaults::rangeHigh, ConfigDefaults::rangeLow};
-    Range range{itemToReal(items.at(0)), itemToReal(items.at(1))};
+        return { ConfigDefaults::rangeHigh, ConfigDefaults::rangeLow };
+    Range range { itemToReal(items.at(0)), itemToReal(items.at(1)) };
     if (range.low > range.high)
         std::swap(range.low, range.high);
     return range;
@@ -70,20 +70,25 @@ QString toPanelStyleSheet(const QStringList &items)
     if (items.size() < 3)
         return QString();
     return QStringLiteral("background-color: rgb(%1, %2, %3);")
-            .arg(itemToInteger(items.at(0)))
-            .arg(itemToInteger(items.at(1)))
-            .arg(itemToInteger(items.at(2)));
+        .arg(itemToInteger(items.at(0)))
+        .arg(itemToInteger(items.at(1)))
+        .arg(itemToInteger(items.at(2)));
+}
+
+QColor toPanelColor(const QStringList &items)
+{
+    return items.size() < 3 ? QColor() : toLevelColor(items);
 }
 
 GridCell toPosition(const QStringList &items, int moduleIndex)
 {
     if (items.size() < 2)
-        return {moduleIndex, 0};
+        return { moduleIndex, 0 };
     const auto gridIndex = [](const QString &item) {
         const int index = itemToInteger(item);
         return index > largestGridIndex ? 0 : index;
     };
-    return {gridIndex(items.at(1)), gridIndex(items.at(0))};
+    return { gridIndex(items.at(1)), gridIndex(items.at(0)) };
 }
 
 } // namespace Convert

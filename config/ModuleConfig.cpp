@@ -21,10 +21,14 @@ ModuleConfig readModuleConfig(const QSettings &settings, const QString &module, 
     config.driver = Convert::toText(value(ConfigKeys::moduleDriver, QString()));
     config.ch = Convert::toText(value(ConfigKeys::moduleChannel, QString()));
     config.isParent = Convert::toFlag(value(ConfigKeys::moduleParent, 0));
-    config.fullScale = Convert::toReal(value(ConfigKeys::moduleFullScale, ConfigDefaults::fullScale));
-    config.monitorCycle =
-            Convert::toInteger(settings.value(ConfigKeys::monitorCycle, ConfigDefaults::monitorCycle));
-    config.cell = Convert::toPosition(Convert::toList(value(ConfigKeys::modulePosition)), moduleIndex);
-    config.styleSheet = Convert::toPanelStyleSheet(Convert::toList(value(ConfigKeys::moduleColor)));
+    config.fullScale
+        = Convert::toReal(value(ConfigKeys::moduleFullScale, ConfigDefaults::fullScale));
+    config.monitorCycle = Convert::toInteger(
+        settings.value(ConfigKeys::monitorCycle, ConfigDefaults::monitorCycle));
+    config.cell
+        = Convert::toPosition(Convert::toList(value(ConfigKeys::modulePosition)), moduleIndex);
+    const QStringList colour = Convert::toList(value(ConfigKeys::moduleColor));
+    config.styleSheet = Convert::toPanelStyleSheet(colour);
+    config.background = Convert::toPanelColor(colour);
     return config;
 }

@@ -1,5 +1,6 @@
 #include "aIC.h"
 
+#include "Background.h"
 #include "DevicePresets.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
@@ -68,6 +69,14 @@ void aIC::configure(const ModuleConfig &module)
 void aIC::setLevelTable(const AlertLevelTable *table)
 {
     disp->setLevelTable(table);
+}
+
+void aIC::setBackground(const QColor &colour)
+{
+    setPalette(backgroundPalette(palette(), colour));
+    // The panel itself is not filled, as a style sheet would not fill it: its margin shows
+    // the window's background around the frame.
+    frame->setAutoFillBackground(true);
 }
 
 void aIC::setConnectionState(const QString &state)

@@ -33,7 +33,7 @@ void BodyTest::init()
     const QString keyBase = config->folder() + QStringLiteral("/Pelun");
     config->writeBeside(QStringLiteral("Pelun.key"), "key0 key1\n");
     const QByteArray ini = "[General]\nKovra IP=127.0.0.1\nKovra Port="
-            + QByteArray::number(server->serverPort()) + "\nKey File=" + keyBase.toUtf8() + "\n";
+        + QByteArray::number(server->serverPort()) + "\nKey File=" + keyBase.toUtf8() + "\n";
     config->writeBeside(QStringLiteral("Pelun.ini"), ini);
 }
 
@@ -43,7 +43,7 @@ void BodyTest::emptyWindow()
     QCOMPARE(window.objectName(), QStringLiteral("Body"));
     QCOMPARE(window.size(), QSize(496, 184));
     QCOMPARE(window.windowTitle(), QStringLiteral("Pelun"));
-    QCOMPARE(window.styleSheet(), QStringLiteral("background-color: rgb(180, 140, 120);"));
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(180, 140, 120));
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
