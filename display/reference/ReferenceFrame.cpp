@@ -82,3 +82,8 @@ void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &back
         painter.drawLine(scale.x(i), scale.y(history.at(i)), scale.x(i + 1),
                          scale.y(history.at(i + 1)));
 }
+
+void drawReferenceReadout(QPainter &painter, const QSize &size, double value)
+{
+    drawReadout(painter, size.width(), size.height(), value);
+}

@@ -13,3 +13,7 @@ class QSize;
 // its painting is measured against.
 void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
                         double value, const QVector<double> &history);
+
+// The readout of `value` alone, as drawReferenceFrame draws it into a frame of `size`, with
+// the painter's pen and font.
+void drawReferenceReadout(QPainter &painter, const QSize &size, double value);
