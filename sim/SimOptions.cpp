@@ -28,8 +28,9 @@ SimOptionsResult parseSimOptions(const QStringList &arguments)
     const QCommandLineOption fault(QStringLiteral("fault"), faultHelp(), QStringLiteral("fault"));
     const QCommandLineOption noPace(
         QStringLiteral("no-pace"),
-        QStringLiteral("End every count at once instead of after its preset time, as fast as "
-                       "the clients ask (load measurements); the counts still cover the preset."));
+        QStringLiteral("End every count at once instead of after its preset time and send "
+                       "every line at once, so that the cycles run as fast as the clients ask "
+                       "(load measurements); the counts still cover the preset."));
     parser.addOptions({ help, port, keys, config, seed, fault, noPace });
 
     SimOptionsResult result;

@@ -89,6 +89,8 @@ int main(int argc, char *argv[])
         router.addNode(driver);
     }
     SimServer server(keys, router, log, options.faults, channels);
+    if (!options.paced)
+        server.sendWithoutDelay();
     if (!server.listen(options.port)) {
         printError(QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
                        .arg(options.port)
