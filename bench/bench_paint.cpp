@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -90,10 +92,12 @@ ReadoutMask makeMask(const QWidget &display, const QSize &size, double value)
         drawReferenceReadout(painter, size, value);
     }
     QRect covered;
-    for (int y = 0; y < drawn.height(); ++y)
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
         for (int x = 0; x < drawn.width(); ++x)
-            if (qAlpha(drawn.pixel(x, y)) != 0)
+            if (qAlpha(line[x]) != 0)
                 covered |= QRect(x, y, 1, 1);
+    }
     return { drawn.copy(covered), covered.topLeft() };
 }
 
@@ -124,11 +128,6 @@ struct Frames
         display.setFullScale(10.0);
         display.setLevelTable(&table);
         display.resize(size);
-        for (const double value : stream) {
-            const QString text = readoutText(value);
-            if (!masks.contains(text))
-                masks.insert(text, makeMask(display, size, value));
-        }
         for (int i = 0; i < aICDisp::historyCapacity; ++i)
             push(stream.at(i));
         next = aICDisp::historyCapacity;
@@ -153,7 +152,7 @@ struct Frames
     AlertLevelTable table = levels();
     aICDisp display;
     QVector<double> history;
-    QHash<QString, ReadoutMask> masks;
+    const QHash<QString, ReadoutMask> *masks = nullptr;
     QPen bareTracePen;
     int next = 0;
 };
@@ -179,7 +178,7 @@ void drawBare(QImage &image, const Frames &frames)
                      background(frames.table, value));
     for (int k = 0; k <= 10; ++k)
         painter.fillRect(QRect(QPoint(x(0), y(k)), QPoint(x(200), y(k))), QColor(220, 220, 220));
-    const ReadoutMask &mask = frames.masks[readoutText(value)];
+    const ReadoutMask &mask = *frames.masks->find(readoutText(value));
     painter.drawImage(mask.at, mask.image);
     QLine segments[aICDisp::historyCapacity];
     int count = 0;
@@ -191,9 +190,32 @@ void drawBare(QImage &image, const Frames &frames)
     painter.drawLines(segments, count);
 }
 
+// The bare frame's readout masks of every reading of the stream. Google Benchmark runs
+// each benchmark function several times while it settles the number of iterations, so what
+// the bare frame prepares is made once per size.
+using SizeKey = std::pair<int, int>;
+
+const QHash<QString, ReadoutMask> &readoutMasks(const Frames &frames)
+{
+    static std::map<SizeKey, QHash<QString, ReadoutMask>> made;
+    QHash<QString, ReadoutMask> &masks = made[{ frames.size.width(), frames.size.height() }];
+    if (masks.isEmpty()) {
+        for (const double value : frames.stream) {
+            const QString text = readoutText(value);
+            if (!masks.contains(text))
+                masks.insert(text, makeMask(frames.display, frames.size, value));
+        }
+    }
+    return masks;
+}
+
 // Whichever trace pen draws the bare frame faster here, from a few hundred frames of each.
 QPen fasterTracePen(Frames &frames)
 {
+    static std::map<SizeKey, QPen> chosen;
+    const SizeKey key { frames.size.width(), frames.size.height() };
+    if (const auto known = chosen.find(key); known != chosen.end())
+        return known->second;
     QImage image = frameImage(frames.display, frames.size, QImage::Format_RGB32);
     const auto nanoseconds = [&](bool texture) {
         frames.bareTracePen = tracePen(texture);
@@ -203,7 +225,7 @@ QPen fasterTracePen(Frames &frames)
             drawBare(image, frames);
         return clock.nsecsElapsed();
     };
-    return tracePen(nanoseconds(true) < nanoseconds(false));
+    return chosen[key] = tracePen(nanoseconds(true) < nanoseconds(false));
 }
 
 // Each iteration paints one frame into the image; `paint` first changes the frames if it is
@@ -215,6 +237,7 @@ void repaint(benchmark::State &state, Paint paint, Floor floor = Floor::None)
 {
     Frames frames(QSize(int(state.range(0)), int(state.range(1))));
     if (floor == Floor::Bare) {
+        frames.masks = &readoutMasks(frames);
         frames.bareTracePen = fasterTracePen(frames);
         state.counters["texture_pen"] = frames.bareTracePen.brush().style() == Qt::TexturePattern;
     }

@@ -31,22 +31,25 @@ SCALING = [Load(10, True, False, 25, 15, 1), STEADY, Load(400, True, False, 25, 
 VALUE_LOG = Load(100, True, True, 25, 15, 1)
 UNPACED = Load(100, False, False, 10, 10, 2)
 
-NO_AVX2 = {"QT_NO_CPU_FEATURE": "avx2"}
+# The settings a benchmark program runs with: extra environment, and which of its
+# benchmarks (a regular expression, empty for all).
+DEFAULT = ({}, "")
+NO_AVX2 = ({"QT_NO_CPU_FEATURE": "avx2"}, "/177/70")
 
-# (row, program, figure, floor, target ratio or None, extra environment)
+# (row, program, figure, floor, target ratio or None, setting)
 MICRO_ROWS = [
-    ("SMsg::Parse, ns per line", "bench_smsg", "SMsgParse", "SMsgParse_floor", 2.5, {}),
+    ("SMsg::Parse, ns per line", "bench_smsg", "SMsgParse", "SMsgParse_floor", 2.5, DEFAULT),
 ] + [
     (f"receive path vs {floor} floor, CPU ns per line, P = {p}", "bench_receive",
      f"KovraReceive/{p}/manual_time", f"KovraReceive_{floor}/{p}/manual_time",
-     1.5 if p == 10 and floor == "signature" else None, {})
+     1.5 if p == 10 and floor == "signature" else None, DEFAULT)
     for floor in ("signature", "virtual") for p in (1, 10, 100)
 ] + [
-    (f"repaint {w}x{h}, {reading} reading vs {floor} frame, ns{setting}", "bench_paint",
+    (f"repaint {w}x{h}, {reading} reading vs {floor} frame, ns{name}", "bench_paint",
      f"{figure}/{w}/{h}", f"{figure}_{floor}/{w}/{h}",
-     1.3 if (w, floor, figure) == (177, "bare", "DisplayRepaint") else None, extra)
-    for setting, extra, sizes in (("", {}, ((177, 70), (420, 220))),
-                                  (", AVX2 off", NO_AVX2, ((177, 70),)))
+     1.3 if (w, floor, figure) == (177, "bare", "DisplayRepaint") else None, setting)
+    for name, setting, sizes in (("", DEFAULT, ((177, 70), (420, 220))),
+                                 (", AVX2 off", NO_AVX2, ((177, 70),)))
     for w, h in sizes
     for figure, reading in (("DisplayRepaint", "new"), ("DisplayRepaintSame", "same"))
     for floor in ("bare", "plain")
@@ -59,18 +62,24 @@ def environment(extra):
     return env
 
 
+def run_run_key(program, setting):
+    extra, only = setting
+    return program, tuple(sorted(extra.items())), only
+
+
 def micro_rows(bin_dir):
     runs = {}
-    for _, program, _, _, _, extra in MICRO_ROWS:
-        key = (program, tuple(sorted(extra.items())))
-        if key in runs:
+    for _, program, _, _, _, setting in MICRO_ROWS:
+        if run_key(program, setting) in runs:
             continue
-        runs[key] = [micro.run(bin_dir / program, environment(extra), MIN_TIME_S,
-                               MICRO_TIMEOUT_S) for _ in range(MICRO_RUNS)]
+        extra, only = setting
+        runs[run_key(program, setting)] = [
+            micro.run(bin_dir / program, environment(extra), MIN_TIME_S, MICRO_TIMEOUT_S, only)
+            for _ in range(MICRO_RUNS)]
     rows = []
-    for row, program, figure, floor, target, extra in MICRO_ROWS:
+    for row, program, figure, floor, target, setting in MICRO_ROWS:
         measured = {"figure": Measured(), "floor": Measured(), "ratio": Measured()}
-        for run in runs[(program, tuple(sorted(extra.items())))]:
+        for run in runs[run_key(program, setting)]:
             a = run.get(figure, run.get("*", "not in the report"))
             b = run.get(floor, run.get("*", "not in the report"))
             if isinstance(a, str) or isinstance(b, str):
@@ -122,8 +131,8 @@ def startup_rows(bin_dir, key_file, work):
 class LoadFigures:
     """The figures of the runs of one whole-program load."""
 
-    NAMES = ("us_per_value", "core_percent", "values_per_panel_s", "values_per_cpu_s",
-             "rss_mib", "rss_growth_mib")
+    NAMES = ("us_per_value", "core_percent", "server_core_percent", "values_per_panel_s",
+             "values_per_cpu_s", "rss_mib", "rss_growth_mib")
 
     def __init__(self):
         self.figures = {name: Measured() for name in self.NAMES}
@@ -152,6 +161,7 @@ def run_load(bin_dir, key_file, work, load):
             continue
         figures["us_per_value"].add(result["us_per_value"])
         figures["core_percent"].add(result["cpu_per_s"] * 100)
+        figures["server_core_percent"].add(result["sim_cpu_per_s"] * 100)
         figures["values_per_panel_s"].add(result["values_per_panel_s"])
         figures["values_per_cpu_s"].add(result["values_per_cpu_s"])
         figures["rss_mib"].add(result["rss_to_kib"] / 1024)
@@ -175,6 +185,8 @@ def load_rows(bin_dir, key_file, work):
         report.value_row("rate: values/s one core sustains, 100 panels, server unpaced",
                          unpaced["values_per_cpu_s"], 40000, 1, at_least=True),
         report.value_row("rate: % of a core meanwhile", unpaced["core_percent"], None, 1),
+        report.value_row("rate: the server's % of a core meanwhile",
+                         unpaced["server_core_percent"], None, 1),
         report.value_row("whole program, value log on: CPU us per value",
                          measured[VALUE_LOG]["us_per_value"], None, 1),
     ]
