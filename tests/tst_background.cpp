@@ -46,17 +46,6 @@ void styleWithSheets(Body &window, const QStringList &panelSheets)
         panels.at(i)->setStyleSheet(panelSheets.value(i));
 }
 
-int differingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + 1;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
-}
-
 } // namespace
 
 void BackgroundTest::samePictureAsStyleSheets_data()
@@ -105,8 +94,7 @@ void BackgroundTest::samePictureAsStyleSheets()
     const QImage expected = pictureOf(bySheets.window());
     const QImage actual = pictureOf(byPalette.window());
     QVERIFY(!expected.isNull());
-    QCOMPARE(actual.size(), expected.size());
-    QCOMPARE(differingPixels(actual, expected), 0);
+    QCOMPARE(actual, expected);
 }
 
 QTEST_MAIN(BackgroundTest)

@@ -62,7 +62,7 @@ def environment(extra):
     return env
 
 
-def run_run_key(program, setting):
+def run_key(program, setting):
     extra, only = setting
     return program, tuple(sorted(extra.items())), only
 
