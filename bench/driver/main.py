@@ -19,7 +19,8 @@ MIN_RUNS = 3
 MIN_TIME_S = 0.3
 MICRO_TIMEOUT_S = 180
 STARTUP_PANELS = 100
-# Below this the paced server did not deliver the load a row is about (10 per second asked).
+# Below this the paced server did not deliver the load of the steady rows (10 per second
+# asked); the scaling rows say what was delivered instead.
 LEAST_VALUES_PER_PANEL_S = 8.0
 
 # A whole-program run: panels, whether the server paces the counts, whether the value log is
@@ -145,7 +146,7 @@ class LoadFigures:
             m.fail(reason)
 
 
-def run_load(bin_dir, key_file, work, load):
+def run_load(bin_dir, key_file, work, load, least_values_per_panel_s=0.0):
     figures = LoadFigures()
     for run in range(load.runs):
         name = f"{load.panels}-{'paced' if load.paced else 'unpaced'}" \
@@ -155,7 +156,7 @@ def run_load(bin_dir, key_file, work, load):
         except programs.NotMeasured as reason:
             figures.fail(str(reason))
             continue
-        if load.paced and result["values_per_panel_s"] < LEAST_VALUES_PER_PANEL_S:
+        if result["values_per_panel_s"] < least_values_per_panel_s:
             figures.fail(f"the server delivered {result['values_per_panel_s']:.1f} values per"
                          " panel and second, not 10")
             continue
@@ -170,7 +171,8 @@ def run_load(bin_dir, key_file, work, load):
 
 
 def load_rows(bin_dir, key_file, work):
-    measured = {load: run_load(bin_dir, key_file, work, load)
+    least = {STEADY: LEAST_VALUES_PER_PANEL_S, VALUE_LOG: LEAST_VALUES_PER_PANEL_S}
+    measured = {load: run_load(bin_dir, key_file, work, load, least.get(load, 0.0))
                 for load in SCALING + [VALUE_LOG, UNPACED]}
     steady, unpaced = measured[STEADY], measured[UNPACED]
     after = f"after {STEADY.warmup_s} s, over {STEADY.measure_s} s"
@@ -191,19 +193,23 @@ def load_rows(bin_dir, key_file, work):
                          measured[VALUE_LOG]["us_per_value"], None, 1),
     ]
     for load in SCALING:
-        rows.append(report.value_row(f"scaling, {load.panels} panels: CPU us per value",
-                                     measured[load]["us_per_value"], None, 1))
-        rows.append(report.value_row(f"scaling, {load.panels} panels: resident MiB",
-                                     measured[load]["rss_mib"], None, 1))
-    small, large = measured[SCALING[0]]["rss_mib"], measured[SCALING[-1]]["rss_mib"]
+        for figure, what in (("us_per_value", "CPU us per value"),
+                             ("values_per_panel_s", "values per panel and second"),
+                             ("rss_mib", "resident MiB")):
+            rows.append(report.value_row(f"scaling, {load.panels} panels: {what}",
+                                         measured[load][figure], None, 1))
+    # From 100 to 400 panels: with fewer the displays are larger, and so are their readouts'
+    # masks, which would hide what a panel costs.
+    smaller, larger = STEADY, SCALING[-1]
     per_panel = Measured()
-    if small.usable(1) and large.usable(1):
-        per_panel.add((large.median() - small.median()) * 1024
-                      / (SCALING[-1].panels - SCALING[0].panels))
+    if measured[smaller]["rss_mib"].usable(1) and measured[larger]["rss_mib"].usable(1):
+        per_panel.add((measured[larger]["rss_mib"].median()
+                       - measured[smaller]["rss_mib"].median()) * 1024
+                      / (larger.panels - smaller.panels))
     else:
         per_panel.fail("a scaling run did not measure")
-    rows.append(report.value_row(f"resident KiB per panel ({SCALING[0].panels} to"
-                                 f" {SCALING[-1].panels} panels)", per_panel, 120, 1))
+    rows.append(report.value_row(f"resident KiB per panel ({smaller.panels} to"
+                                 f" {larger.panels} panels)", per_panel, 120, 1))
     return rows
 
 
