@@ -1,6 +1,7 @@
 #include "Body.h"
 
 #include "AlertLevel.h"
+#include "Background.h"
 #include "ConnectionConfig.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
@@ -11,11 +12,21 @@
 
 #include <QSettings>
 
+namespace {
+
+// Every panel without a colour of its own shows it as well.
+const QColor windowBackground(180, 140, 120);
+
+} // namespace
+
 Body::Body(const QString &configFile)
     : QMainWindow(nullptr)
 {
     setupUi(this);
     installWindowActions(this, actionQuit);
+    // The window's brown as a palette, not as the form's style sheet: a sheet on the window is
+    // matched against every widget of every panel, which made start-up with many panels slow.
+    setPalette(backgroundPalette(palette(), windowBackground));
 
     settings = std::make_unique<QSettings>(configFile, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
@@ -59,7 +70,9 @@ void Body::initPanels()
         const ModuleConfig module = readModuleConfig(*settings, moduleNames.at(index), index);
         panel->configure(module);
         Base->addWidget(panel, module.cell.row, module.cell.column);
-        if (!module.styleSheet.isEmpty())
+        if (module.background.isValid())
+            panel->setBackground(module.background);
+        else if (!module.styleSheet.isEmpty())
             panel->setStyleSheet(module.styleSheet);
         panel->setLevelTable(alertLevels.get());
         panels.append(panel);

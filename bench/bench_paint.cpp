@@ -1,6 +1,12 @@
-// One repaint of a 420 x 220 value display with a full history and a readout, against the
-// same frame drawn the plain way (ReferenceFrame: a fill, 11 lines, two measured and fitted
-// texts, 199 segments). Both draw into an image of the same format and resolution.
+// One repaint of a value display with a full history and a readout, at the size the displays
+// have in the 100-panel window (177 x 70) and at 420 x 220, against two floors drawn into an
+// image of the same format and resolution:
+// - plain: ReferenceFrame, a fill, 11 lines, two texts measured and fitted afresh and 199
+//   segments, one QPainter call each;
+// - bare: the least a frame needs, the fill, the 11 grid lines as one-pixel fills, the
+//   readout blended from a mask made before the run and the 199 segments in one drawLines
+//   call, with a plain pen or a one-pixel texture pen (the same pixels), whichever draws
+//   faster on this machine.
 
 #include "AlertLevel.h"
 #include "QtBenchmarkMain.h"
@@ -8,14 +14,18 @@
 #include "aICDisp.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QImage>
+#include <QLine>
 #include <QPainter>
 
+#include <QElapsedTimer>
+
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
-
-const QSize frameSize(420, 220);
 
 // The display scale, where full scale reads 10.
 AlertLevelTable levels()
@@ -57,22 +67,67 @@ QVector<double> readings()
     return values;
 }
 
-QImage frameImage(const QWidget &display)
+QImage frameImage(const QWidget &display, const QSize &size, QImage::Format format)
 {
-    QImage image(frameSize, QImage::Format_RGB32);
+    QImage image(size, format);
     image.setDotsPerMeterX(qRound(display.logicalDpiX() / 0.0254));
     image.setDotsPerMeterY(qRound(display.logicalDpiY() / 0.0254));
     return image;
 }
 
-// The display and the plain drawing, each with the same full history.
+// A readout ready to blend: the pixels its texts cover, cut to where they lie.
+struct ReadoutMask
+{
+    QImage image;
+    QPoint at;
+};
+
+ReadoutMask makeMask(const QWidget &display, const QSize &size, double value)
+{
+    QImage drawn = frameImage(display, size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setPen(Qt::black);
+        drawReferenceReadout(painter, size, value);
+    }
+    QRect covered;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                covered |= QRect(x, y, 1, 1);
+    }
+    return { drawn.copy(covered), covered.topLeft() };
+}
+
+// The trace colour as a plain pen, or as a pen that Qt blends as a texture: where its AVX2
+// fills are slow (virtual machines, mostly) the texture draws the short spans of a trace
+// several times faster, elsewhere a little slower.
+QPen tracePen(bool texture)
+{
+    const QColor colour(230, 0, 255);
+    if (!texture)
+        return QPen(colour);
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(colour);
+    return QPen(QBrush(pixel), 1);
+}
+
+QString readoutText(double value)
+{
+    return aICDisp::mainDigits(value) + aICDisp::extraDigits(value);
+}
+
+// The display and both floors, each with the same full history.
 struct Frames
 {
-    Frames()
+    explicit Frames(const QSize &size)
+        : size(size)
     {
         display.setFullScale(10.0);
         display.setLevelTable(&table);
-        display.resize(frameSize);
+        display.resize(size);
         for (int i = 0; i < aICDisp::historyCapacity; ++i)
             push(stream.at(i));
         next = aICDisp::historyCapacity;
@@ -92,10 +147,13 @@ struct Frames
         return value;
     }
 
+    const QSize size;
     const QVector<double> stream = readings();
     AlertLevelTable table = levels();
     aICDisp display;
     QVector<double> history;
+    const QHash<QString, ReadoutMask> *masks = nullptr;
+    QPen bareTracePen;
     int next = 0;
 };
 
@@ -103,18 +161,96 @@ void drawPlain(QImage &image, const Frames &frames)
 {
     QPainter painter(&image);
     const double value = frames.history.last();
-    drawReferenceFrame(painter, frameSize, background(frames.table, value), value, frames.history);
+    drawReferenceFrame(painter, frames.size, background(frames.table, value), value,
+                       frames.history);
 }
 
-// Each iteration paints one frame into the image; `paint` first changes the frames if it is to.
-template<typename Paint> void repaint(benchmark::State &state, Paint paint)
+void drawBare(QImage &image, const Frames &frames)
 {
-    Frames frames;
-    QImage image = frameImage(frames.display);
+    const double width = frames.size.width();
+    const double height = frames.size.height();
+    const auto x = [width](double sample) { return int(width / 210.0 * (sample + 5.0)); };
+    const auto y
+        = [height](double reading) { return int(height - height / 11.0 * (reading + 0.5)); };
+    const double value = frames.history.last();
+    QPainter painter(&image);
+    painter.fillRect(0, 0, frames.size.width(), frames.size.height(),
+                     background(frames.table, value));
+    for (int k = 0; k <= 10; ++k)
+        painter.fillRect(QRect(QPoint(x(0), y(k)), QPoint(x(200), y(k))), QColor(220, 220, 220));
+    const ReadoutMask &mask = *frames.masks->find(readoutText(value));
+    painter.drawImage(mask.at, mask.image);
+    QLine segments[aICDisp::historyCapacity];
+    int count = 0;
+    for (int i = 0; i + 1 < frames.history.size(); ++i) {
+        segments[count++]
+            = QLine(x(i), y(frames.history.at(i)), x(i + 1), y(frames.history.at(i + 1)));
+    }
+    painter.setPen(frames.bareTracePen);
+    painter.drawLines(segments, count);
+}
+
+// The bare frame's readout masks of every reading of the stream. Google Benchmark runs
+// each benchmark function several times while it settles the number of iterations, so what
+// the bare frame prepares is made once per size.
+using SizeKey = std::pair<int, int>;
+
+const QHash<QString, ReadoutMask> &readoutMasks(const Frames &frames)
+{
+    static std::map<SizeKey, QHash<QString, ReadoutMask>> made;
+    QHash<QString, ReadoutMask> &masks = made[{ frames.size.width(), frames.size.height() }];
+    if (masks.isEmpty()) {
+        for (const double value : frames.stream) {
+            const QString text = readoutText(value);
+            if (!masks.contains(text))
+                masks.insert(text, makeMask(frames.display, frames.size, value));
+        }
+    }
+    return masks;
+}
+
+// Whichever trace pen draws the bare frame faster here, from a few hundred frames of each.
+QPen fasterTracePen(Frames &frames)
+{
+    static std::map<SizeKey, QPen> chosen;
+    const SizeKey key { frames.size.width(), frames.size.height() };
+    if (const auto known = chosen.find(key); known != chosen.end())
+        return known->second;
+    QImage image = frameImage(frames.display, frames.size, QImage::Format_RGB32);
+    const auto nanoseconds = [&](bool texture) {
+        frames.bareTracePen = tracePen(texture);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 300; ++i)
+            drawBare(image, frames);
+        return clock.nsecsElapsed();
+    };
+    return chosen[key] = tracePen(nanoseconds(true) < nanoseconds(false));
+}
+
+// Each iteration paints one frame into the image; `paint` first changes the frames if it is
+// to. The benchmark's two arguments are the frame's width and height.
+enum class Floor { None, Bare };
+
+template<typename Paint>
+void repaint(benchmark::State &state, Paint paint, Floor floor = Floor::None)
+{
+    Frames frames(QSize(int(state.range(0)), int(state.range(1))));
+    if (floor == Floor::Bare) {
+        frames.masks = &readoutMasks(frames);
+        frames.bareTracePen = fasterTracePen(frames);
+        state.counters["texture_pen"] = frames.bareTracePen.brush().style() == Qt::TexturePattern;
+    }
+    QImage image = frameImage(frames.display, frames.size, QImage::Format_RGB32);
     for (auto _ : state) {
         paint(frames, image);
         benchmark::ClobberMemory();
     }
+}
+
+void sizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Args({ 177, 70 })->Args({ 420, 220 });
 }
 
 // A new reading arrives and the display repaints: the usual frame.
@@ -125,29 +261,48 @@ void DisplayRepaint(benchmark::State &state)
         frames.display.render(&image);
     });
 }
-BENCHMARK(DisplayRepaint);
+BENCHMARK(DisplayRepaint)->Apply(sizes);
 
-void DisplayRepaint_floor(benchmark::State &state)
+void DisplayRepaint_plain(benchmark::State &state)
 {
     repaint(state, [](Frames &frames, QImage &image) {
         frames.push(frames.nextReading());
         drawPlain(image, frames);
     });
 }
-BENCHMARK(DisplayRepaint_floor);
+BENCHMARK(DisplayRepaint_plain)->Apply(sizes);
+
+void DisplayRepaint_bare(benchmark::State &state)
+{
+    repaint(
+        state,
+        [](Frames &frames, QImage &image) {
+            frames.push(frames.nextReading());
+            drawBare(image, frames);
+        },
+        Floor::Bare);
+}
+BENCHMARK(DisplayRepaint_bare)->Apply(sizes);
 
 // The same frame again, as a blink tick or an uncovered window repaints it.
 void DisplayRepaintSame(benchmark::State &state)
 {
     repaint(state, [](Frames &frames, QImage &image) { frames.display.render(&image); });
 }
-BENCHMARK(DisplayRepaintSame);
+BENCHMARK(DisplayRepaintSame)->Apply(sizes);
 
-void DisplayRepaintSame_floor(benchmark::State &state)
+void DisplayRepaintSame_plain(benchmark::State &state)
 {
     repaint(state, [](Frames &frames, QImage &image) { drawPlain(image, frames); });
 }
-BENCHMARK(DisplayRepaintSame_floor);
+BENCHMARK(DisplayRepaintSame_plain)->Apply(sizes);
+
+void DisplayRepaintSame_bare(benchmark::State &state)
+{
+    repaint(
+        state, [](Frames &frames, QImage &image) { drawBare(image, frames); }, Floor::Bare);
+}
+BENCHMARK(DisplayRepaintSame_bare)->Apply(sizes);
 
 } // namespace
 

@@ -1,12 +1,17 @@
 // The client's receive path, from a loopback socket through Kovra's dispatch to P panels
-// that pick out their own messages by the sender, against reading the same lines into a
-// stack buffer and offering each to P receivers with plain virtual calls.
+// that pick out their own messages by the sender, against two floors on the same socket:
+// - signature: what the Parts make unavoidable, each line decoded and cut into sender,
+//   command and parameter, and emitted by a signal that reaches the same P panels through
+//   connections made by signature;
+// - virtual: each line read into a stack buffer and offered to P receivers by plain virtual
+//   calls that compare its first bytes.
 
 #include "Kovra.h"
 #include "LoopbackPeer.h"
 #include "QtBenchmarkMain.h"
 #include "ReceivedLines.h"
 #include "SMsg.h"
+#include "SenderAddress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -102,13 +107,13 @@ public slots:
     void changedIsBusy(const SMsg &msg)
     {
         ++seen;
-        if (msg.sender == driver)
+        if (isFrom(msg.sender, driver))
             ++matches;
     }
     void ansGetValue(const SMsg &msg)
     {
         ++seen;
-        if (msg.sender == chAddress)
+        if (isFrom(msg.sender, chAddress))
             ++matches;
     }
 
@@ -117,6 +122,21 @@ private:
     QString chAddress;
     long &seen;
 };
+
+// P panels, connected by signature as the channel panels are, to a sender of the client's
+// three signals.
+std::vector<std::unique_ptr<FilterPanel>> connectPanels(QObject &client, int count, long &seen)
+{
+    std::vector<std::unique_ptr<FilterPanel>> panels;
+    for (int p = 0; p < count; ++p) {
+        panels.push_back(std::make_unique<FilterPanel>(panelDriver(p), panelChannel(p), seen));
+        FilterPanel *panel = panels.back().get();
+        QObject::connect(&client, SIGNAL(AnsIsBusy(SMsg)), panel, SLOT(changedIsBusy(SMsg)));
+        QObject::connect(&client, SIGNAL(EvChangedIsBusy(SMsg)), panel, SLOT(changedIsBusy(SMsg)));
+        QObject::connect(&client, SIGNAL(AnsGetValue(SMsg)), panel, SLOT(ansGetValue(SMsg)));
+    }
+    return panels;
+}
 
 void KovraReceive(benchmark::State &state)
 {
@@ -131,14 +151,7 @@ void KovraReceive(benchmark::State &state)
     kovra.SetUp(QStringLiteral("127.0.0.1"), peer.portText(), QStringLiteral("Pelun"),
                 keys.filePath(QStringLiteral("Pelun")));
     long seen = 0;
-    std::vector<std::unique_ptr<FilterPanel>> panels;
-    for (int p = 0; p < state.range(0); ++p) {
-        panels.push_back(std::make_unique<FilterPanel>(panelDriver(p), panelChannel(p), seen));
-        FilterPanel *panel = panels.back().get();
-        QObject::connect(&kovra, SIGNAL(AnsIsBusy(SMsg)), panel, SLOT(changedIsBusy(SMsg)));
-        QObject::connect(&kovra, SIGNAL(EvChangedIsBusy(SMsg)), panel, SLOT(changedIsBusy(SMsg)));
-        QObject::connect(&kovra, SIGNAL(AnsGetValue(SMsg)), panel, SLOT(ansGetValue(SMsg)));
-    }
+    const auto panels = connectPanels(kovra, int(state.range(0)), seen);
     bool ready = false;
     QObject::connect(&kovra, &Kovra::ConnectionIsReady, [&] { ready = true; });
     kovra.ConnectToKovra();
@@ -162,7 +175,81 @@ void KovraReceive(benchmark::State &state)
 }
 BENCHMARK(KovraReceive)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
 
-// A receiver of the floor: one virtual call per line, which compares the sender (the bytes
+// The signature floor's client: a line is decoded and cut at the ">" and the first two runs
+// of blanks into the three fields a panel reads, and dispatched by its command word. The
+// record is the client's own type, so that the same panels take it by the same signatures.
+class MinimalClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    void take(const char *line, int length)
+    {
+        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+            --length;
+        const char *end = line + length;
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        const char *gt = std::find(line, end, '>');
+        const char *receiverEnd = std::find_if(gt, end, blank);
+        const char *command = std::find_if_not(receiverEnd, end, blank);
+        const char *commandEnd = std::find_if(command, end, blank);
+        const char *params = std::find_if_not(commandEnd, end, blank);
+        const QLatin1String word(command, int(commandEnd - command));
+        msg.sender = QString::fromUtf8(line, int(gt - line));
+        msg.command = word;
+        msg.params = QString::fromUtf8(params, int(end - params));
+        if (word == QLatin1String("@GetValue"))
+            emit AnsGetValue(msg);
+        else if (word == QLatin1String("@IsBusy"))
+            emit AnsIsBusy(msg);
+        else if (word == QLatin1String("_ChangedIsBusy"))
+            emit EvChangedIsBusy(msg);
+    }
+
+signals:
+    void AnsIsBusy(const SMsg &msg);
+    void AnsGetValue(const SMsg &msg);
+    void EvChangedIsBusy(const SMsg &msg);
+
+private:
+    SMsg msg;
+};
+
+// The floors read from a plain socket on the peer; each complete line goes to `take`.
+template<typename Take> void receiveLines(benchmark::State &state, Take take)
+{
+    LoopbackPeer peer;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, peer.port());
+    if (!peer.waitForClient()) {
+        state.SkipWithError("the socket did not connect");
+        return;
+    }
+    long lines = 0;
+    QObject::connect(&socket, &QIODevice::readyRead, [&] {
+        char buffer[4001];
+        while (socket.canReadLine()) {
+            const qint64 length = socket.readLine(buffer, sizeof buffer);
+            take(buffer, int(length));
+            ++lines;
+        }
+    });
+    runBatches(state, peer, [&](int batchLines) {
+        const long target = lines + batchLines;
+        return receiveUntil([&] { return lines >= target; });
+    });
+}
+
+void KovraReceive_signature(benchmark::State &state)
+{
+    MinimalClient client;
+    long seen = 0;
+    const auto panels = connectPanels(client, int(state.range(0)), seen);
+    receiveLines(state, [&](const char *line, int length) { client.take(line, length); });
+}
+BENCHMARK(KovraReceive_signature)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
+
+// A receiver of the virtual floor: one virtual call per line, which compares the sender (the bytes
 // before the first ">") with its own address.
 class Receiver
 {
@@ -194,34 +281,17 @@ private:
     QByteArray address;
 };
 
-void KovraReceive_floor(benchmark::State &state)
+void KovraReceive_virtual(benchmark::State &state)
 {
-    LoopbackPeer peer;
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, peer.port());
-    if (!peer.waitForClient()) {
-        state.SkipWithError("the socket did not connect");
-        return;
-    }
     std::vector<std::unique_ptr<Receiver>> receivers;
     for (int p = 0; p < state.range(0); ++p)
         receivers.push_back(std::make_unique<AddressReceiver>(panelChannel(p)));
-    long lines = 0;
-    QObject::connect(&socket, &QIODevice::readyRead, [&] {
-        char buffer[4001];
-        while (socket.canReadLine()) {
-            const qint64 length = socket.readLine(buffer, sizeof buffer);
-            for (const auto &receiver : receivers)
-                receiver->offer(buffer, int(length));
-            ++lines;
-        }
-    });
-    runBatches(state, peer, [&](int batchLines) {
-        const long target = lines + batchLines;
-        return receiveUntil([&] { return lines >= target; });
+    receiveLines(state, [&](const char *line, int length) {
+        for (const auto &receiver : receivers)
+            receiver->offer(line, length);
     });
 }
-BENCHMARK(KovraReceive_floor)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
+BENCHMARK(KovraReceive_virtual)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
 
 } // namespace
 

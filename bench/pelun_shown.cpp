@@ -1,9 +1,11 @@
 // Starts the monitor as `pelun -c <config>` does and reports when its window has been painted
 // for the first time: the milliseconds from <since> (a CLOCK_MONOTONIC reading in nanoseconds
 // that the caller took just before starting this process) on standard output. With a third
-// argument it also saves the window's picture there. Gives up after 30 s (status 1).
-//   pelun-shown <config> <since> [picture.png]
+// argument it also saves the window's picture there. With --bare it builds the same panels
+// bare instead (BareWindow), the floor of the start-up. Gives up after 30 s (status 1).
+//   pelun-shown [--bare] <config> <since> [picture.png]
 
+#include "BareWindow.h"
 #include "Body.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -49,14 +52,20 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    const bool bare = arguments.removeAll(QStringLiteral("--bare")) > 0;
     if (arguments.size() < 3) {
-        std::fputs("usage: pelun-shown <config> <since> [picture.png]\n", stderr);
+        std::fputs("usage: pelun-shown [--bare] <config> <since> [picture.png]\n", stderr);
         return 2;
     }
     const std::chrono::nanoseconds since(arguments.at(2).toLongLong());
 
-    Body window(arguments.at(1));
+    std::unique_ptr<QMainWindow> shown;
+    if (bare)
+        shown = std::make_unique<BareWindow>(arguments.at(1));
+    else
+        shown = std::make_unique<Body>(arguments.at(1));
+    QMainWindow &window = *shown;
     FirstPaint firstPaint(window);
     firstPaint.done = [&] {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();

@@ -89,6 +89,11 @@ QString toPanelStyleSheet(const QStringList &items)
         .arg(itemToInteger(items.at(2)));
 }
 
+QColor toPanelColor(const QStringList &items)
+{
+    return items.size() < 3 ? QColor() : toLevelColor(items);
+}
+
 GridCell toPosition(const QStringList &items, int moduleIndex)
 {
     if (items.size() < 2)

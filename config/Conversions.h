@@ -37,6 +37,9 @@ QColor toLevelColor(const QStringList &items);
 // "background-color: rgb(r, g, b);" from three items, without any range check; an empty
 // text (no style sheet of its own) when there are fewer than three.
 QString toPanelStyleSheet(const QStringList &items);
+// The panel's colour from the same items: opaque when all three lie in 0..255, invalid when
+// one does not or when there are fewer than three.
+QColor toPanelColor(const QStringList &items);
 
 struct GridCell
 {

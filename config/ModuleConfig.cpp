@@ -27,6 +27,8 @@ ModuleConfig readModuleConfig(const QSettings &settings, const QString &module, 
         settings.value(ConfigKeys::monitorCycle, ConfigDefaults::monitorCycle));
     config.cell
         = Convert::toPosition(Convert::toList(value(ConfigKeys::modulePosition)), moduleIndex);
-    config.styleSheet = Convert::toPanelStyleSheet(Convert::toList(value(ConfigKeys::moduleColor)));
+    const QStringList colour = Convert::toList(value(ConfigKeys::moduleColor));
+    config.styleSheet = Convert::toPanelStyleSheet(colour);
+    config.background = Convert::toPanelColor(colour);
     return config;
 }

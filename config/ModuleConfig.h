@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,11 @@ struct ModuleConfig
     bool isParent = false;
     double fullScale = 0.0;
     int monitorCycle = 0;
-    Convert::GridCell cell{0, 0};
+    Convert::GridCell cell { 0, 0 };
     QString styleSheet; // empty: the panel shows the window's background
+    // The same colour when all three items lie in 0..255, else invalid (no colour of its
+    // own, or one that only the style sheet knows what to make of).
+    QColor background;
 
     QString chAddress() const { return driver + QLatin1Char('.') + ch; }
 };

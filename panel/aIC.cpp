@@ -1,6 +1,7 @@
 #include "aIC.h"
 
 #include "AlertLevel.h"
+#include "Background.h"
 #include "DevicePresets.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
@@ -10,6 +11,7 @@
 #include "ValueTrail.h"
 
 #include <QDateTime>
+#include "SenderAddress.h"
 
 namespace {
 
@@ -60,6 +62,14 @@ void aIC::setLevelTable(const AlertLevelTable *table)
 {
     levelTable = table;
     disp->setLevelTable(table);
+}
+
+void aIC::setBackground(const QColor &colour)
+{
+    setPalette(backgroundPalette(palette(), colour));
+    // The panel itself is not filled, as a style sheet would not fill it: its margin shows
+    // the window's background around the frame.
+    frame->setAutoFillBackground(true);
 }
 
 void aIC::setConnectionState(const QString &state)
@@ -121,7 +131,7 @@ void aIC::kovraIsReady(Kovra *)
 
 void aIC::changedIsBusy(const SMsg &msg)
 {
-    if (msg.sender != driver)
+    if (!isFrom(msg.sender, driver))
         return;
     busy = msg.params.toInt() == 1;
     if (!busy)
@@ -130,7 +140,7 @@ void aIC::changedIsBusy(const SMsg &msg)
 
 void aIC::ansGetValue(const SMsg &msg)
 {
-    if (msg.sender != chAddress)
+    if (!isFrom(msg.sender, chAddress))
         return;
     const double v = msg.params.toDouble();
     disp->pushValue(v);

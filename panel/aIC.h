@@ -28,6 +28,8 @@ public:
     void configure(const ModuleConfig &module);
     // The window's one level table, shared by every display.
     void setLevelTable(const AlertLevelTable *table);
+    // The module's own background colour, in place of the window's.
+    void setBackground(const QColor &colour);
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
 

@@ -20,6 +20,9 @@ public:
     CounterDriver(DriverDefinition definition, const QElapsedTimer &clock,
                   QObject *parent = nullptr);
 
+    // Unpaced, a count ends at once, though its counts still cover the preset time.
+    void setPaced(bool paced) { this->paced = paced; }
+
     QString name() const override { return nodeName; }
     QVector<QByteArray> handle(const SMsg &msg) override;
 
@@ -67,4 +70,5 @@ private:
     double countFrom = 0.0;
     double countUntil = 0.0;
     bool busy = false;
+    bool paced = true;
 };

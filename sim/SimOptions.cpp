@@ -26,7 +26,12 @@ SimOptionsResult parseSimOptions(const QStringList &arguments)
         QStringLiteral("Seed of the random walks, for runs that repeat themselves."),
         QStringLiteral("number"));
     const QCommandLineOption fault(QStringLiteral("fault"), faultHelp(), QStringLiteral("fault"));
-    parser.addOptions({ help, port, keys, config, seed, fault });
+    const QCommandLineOption noPace(
+        QStringLiteral("no-pace"),
+        QStringLiteral("End every count at once instead of after its preset time and send "
+                       "every line at once, so that the cycles run as fast as the clients ask "
+                       "(load measurements); the counts still cover the preset."));
+    parser.addOptions({ help, port, keys, config, seed, fault, noPace });
 
     SimOptionsResult result;
     result.usage = parser.helpText();
@@ -67,6 +72,7 @@ SimOptionsResult parseSimOptions(const QStringList &arguments)
             return result;
         }
     }
+    options.paced = !parser.isSet(noPace);
     options.faults = parseFaultPlan(parser.values(fault), &result.error);
     return result;
 }

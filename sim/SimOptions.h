@@ -18,6 +18,9 @@ struct SimOptions
     // Unset: the random walks differ from run to run.
     std::optional<std::uint64_t> seed;
     FaultPlan faults;
+    // Off: every count ends at once and every line is sent at once, for load measurements; the
+    // counts still cover the preset.
+    bool paced = true;
     bool help = false;
 };
 

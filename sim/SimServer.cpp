@@ -29,6 +29,8 @@ bool SimServer::listen(quint16 port)
 void SimServer::takeConnections()
 {
     while (QTcpSocket *socket = tcpServer.nextPendingConnection()) {
+        if (lowDelay)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const int challenge = int(QRandomGenerator::global()->bounded(1000000u));
         auto *connection = new ClientConnection(socket, challenge, faults, channels, this);
         log.event(QStringLiteral("connected ") + connection->peer());

@@ -25,6 +25,8 @@ public:
     bool listen(quint16 port);
     quint16 port() const { return tcpServer.serverPort(); }
     QString errorString() const { return tcpServer.errorString(); }
+    // Every line to a client goes out at once, not held back to join the next in one packet.
+    void sendWithoutDelay() { lowDelay = true; }
 
 private:
     void takeConnections();
@@ -39,4 +41,5 @@ private:
     SimLog &log;
     const FaultPlan faults;
     const QStringList channels;
+    bool lowDelay = false;
 };

@@ -83,9 +83,14 @@ int main(int argc, char *argv[])
         for (const ChannelDefinition &channel : definition.channels)
             channels.append(definition.name + QLatin1Char('.') + channel.name);
     }
-    for (DriverDefinition &definition : drivers)
-        router.addNode(new CounterDriver(std::move(definition), clock, &router));
+    for (DriverDefinition &definition : drivers) {
+        auto *driver = new CounterDriver(std::move(definition), clock, &router);
+        driver->setPaced(options.paced);
+        router.addNode(driver);
+    }
     SimServer server(keys, router, log, options.faults, channels);
+    if (!options.paced)
+        server.sendWithoutDelay();
     if (!server.listen(options.port)) {
         printError(QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
                        .arg(options.port)

@@ -103,7 +103,7 @@ void AssemblyTest::colours()
         "ModuleNames=Own, Short, None\n[Own]\nColor=10, 20, 30\n[Short]\nColor=10, 20\n");
     const QList<aIC *> panels = panelsOf(rig.window());
     QCOMPARE(panels.size(), 3);
-    QCOMPARE(panels.at(0)->styleSheet(), QStringLiteral("background-color: rgb(10, 20, 30);"));
+    QCOMPARE(panels.at(0)->palette().color(QPalette::Window), QColor(10, 20, 30));
     QCOMPARE(panels.at(1)->styleSheet(), QString());
     QCOMPARE(panels.at(2)->styleSheet(), QString());
 

@@ -43,7 +43,7 @@ void BodyTest::emptyWindow()
     QCOMPARE(window.objectName(), QStringLiteral("Body"));
     QCOMPARE(window.size(), QSize(496, 184));
     QCOMPARE(window.windowTitle(), QStringLiteral("Pelun"));
-    QCOMPARE(window.styleSheet(), QStringLiteral("background-color: rgb(180, 140, 120);"));
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(180, 140, 120));
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -185,6 +185,13 @@ void PanelTest::senderFilters_data()
     QTest::newRow("value from another channel")
         << QByteArray("Counter1.0>Pelun.M2 @GetValue 5\n") << Lines();
     QTest::newRow("value event") << QByteArray("Counter1.1>Pelun _ChangedValue 5\n") << Lines();
+    // Senders that match the address but for their first character, or end with it.
+    QTest::newRow("busy from a driver that differs first")
+        << QByteArray("counter1>Pelun @IsBusy 0\n") << Lines();
+    QTest::newRow("value from a channel that differs first")
+        << QByteArray("Dounter1.1>Pelun.M2 @GetValue 5\n") << Lines();
+    QTest::newRow("value from a longer address with the same end")
+        << QByteArray("XCounter1.1>Pelun.M2 @GetValue 5\n") << Lines();
 }
 
 void PanelTest::senderFilters()

@@ -13,6 +13,7 @@ class SimDriversTest : public SimTestCase
 private slots:
     void countsFollowTheRate_data();
     void countsFollowTheRate();
+    void unpacedCountEndsAtOnce();
     void resetEndsTheCount();
     void counterResetClearsTheCounts();
     void refusedCommands_data();
@@ -82,6 +83,26 @@ void SimDriversTest::countsFollowTheRate()
         QVERIFY2(isNumber, answer.constData());
         QVERIFY2(qAbs(value - counts.at(i)) <= 1, answer.constData());
     }
+}
+
+void SimDriversTest::unpacedCountEndsAtOnce()
+{
+    SimProcess unpaced(program());
+    QVERIFY(
+        unpaced.start({ "--port", "0", "--keys", keyPath, "--config", files.path(), "--no-pace" }));
+    LineClient client;
+    QVERIFY(client.login(unpaced.port(), "Pelun", keys));
+    client.send("Pelun.1>System flgon Ct");
+    // A count of a minute that must end well before the minute is out.
+    client.send("Pelun.1>Ct SetTimerPreset 6e+07");
+    QElapsedTimer counting;
+    counting.start();
+    client.send("Pelun.1>Ct CountStart");
+    QCOMPARE(client.readLine(), "Ct>Pelun _ChangedIsBusy 1");
+    QCOMPARE(client.readLine(), "Ct>Pelun _ChangedIsBusy 0");
+    QVERIFY2(counting.elapsed() < 5000, qPrintable(QString::number(counting.elapsed())));
+    client.send("Pelun.1>Ct.A GetValue");
+    QCOMPARE(client.readLine(), "Ct.A>Pelun.1 @GetValue 60000");
 }
 
 void SimDriversTest::resetEndsTheCount()

@@ -1,9 +1,9 @@
 """The configurations of the whole-program runs: the monitor's INI file with its panels and
 the simulated server's driver file with a count-rate model for every channel."""
 
+import math
 from pathlib import Path
 
-DRIVERS = 10
 CHANNELS = 10
 MONITOR_CYCLE_MS = 100
 # Counts per cycle that read 10 on a display.
@@ -18,13 +18,19 @@ LEVELS = [
 ]
 
 
+def drivers_for(panels):
+    """CHANNELS panels per driver, the last driver perhaps with fewer."""
+    return max(1, math.ceil(panels / CHANNELS))
+
+
 def module_name(driver, channel):
-    return f"M{driver}{channel}"
+    return f"M{driver}_{channel}"
 
 
-def monitor_config(path: Path, key_base: Path, port: int, panels: bool):
-    """A monitor on 127.0.0.1:port with DRIVERS x CHANNELS panels in a square grid (or none);
-    the first channel of every driver is its device's parent panel."""
+def monitor_config(path: Path, key_base: Path, port: int, panels: int, value_log=None):
+    """A monitor on 127.0.0.1:port with `panels` panels in a square grid (or none), CHANNELS to
+    a driver; the first channel of every driver is its device's parent panel. With
+    `value_log` (a file name) the monitor logs every value there."""
     lines = [
         "[General]",
         "Kovra IP=127.0.0.1",
@@ -33,30 +39,37 @@ def monitor_config(path: Path, key_base: Path, port: int, panels: bool):
         f"Key File={key_base}",
         f"MonitorCycle={MONITOR_CYCLE_MS}",
     ]
-    modules = [(d, c) for d in range(DRIVERS) for c in range(CHANNELS)] if panels else []
+    if value_log:
+        lines.append(f"Value Log={value_log}")
+    modules = [(i // CHANNELS, i % CHANNELS) for i in range(panels)]
+    columns = math.ceil(math.sqrt(panels)) if panels else 1
     if modules:
         lines.append("ModuleNames=" + ", ".join(module_name(d, c) for d, c in modules))
         lines += ["", "[Levels]", "LevelNames=" + ", ".join(name for name, _ in LEVELS)]
-    for d, c in modules:
+    for index, (d, c) in enumerate(modules):
         lines += ["", f"[{module_name(d, c)}]", "type=CT08", f"id={module_name(d, c)}",
                   f"driver=Counter{d}", f"ch=Ch{c}", f"parent={1 if c == 0 else 0}",
-                  f"full_scale={FULL_SCALE}", f"Position in Window={c}, {d}"]
+                  f"full_scale={FULL_SCALE}",
+                  f"Position in Window={index % columns}, {index // columns}"]
     if modules:
         for name, keys in LEVELS:
             lines += ["", f"[{name}]"] + keys
     path.write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 
-def driver_config(path: Path):
-    """CT08 drivers whose channels wander through most of the display scale, each at a pace
-    of its own, so that some panels sit in every level and a few cross into the alarm."""
+def driver_config(path: Path, panels: int):
+    """CT08 drivers for `panels` channels that wander through most of the display scale, each
+    at a pace of its own, so that some panels sit in every level and a few cross into the
+    alarm."""
     counts_per_second = FULL_SCALE / 10 * 1000 / MONITOR_CYCLE_MS
     lines = []
-    for d in range(DRIVERS):
-        channels = ", ".join(f"Ch{c}" for c in range(CHANNELS))
+    for d in range(drivers_for(panels)):
+        count = min(CHANNELS, panels - d * CHANNELS)
+        channels = ", ".join(f"Ch{c}" for c in range(count))
         lines += [f"[Counter{d}]", "Type=CT08", f"Channels={channels}", ""]
-        for c in range(CHANNELS):
+        for c in range(count):
             mean = counts_per_second * (3.0 + 0.4 * c)
             lines += [f"[Counter{d}.Ch{c}]", "Model=sine", f"Mean={mean:g}",
-                      f"Amplitude={counts_per_second * 2.0:g}", f"Period={20 + 3 * d + c}", ""]
+                      f"Amplitude={counts_per_second * 2.0:g}", f"Period={20 + 3 * d % 30 + c}",
+                      ""]
     path.write_text("\n".join(lines), encoding="utf-8")

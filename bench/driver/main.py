@@ -5,6 +5,7 @@ spread), beside the target.
 
 import os
 import sys
+from collections import namedtuple
 from pathlib import Path
 
 import micro
@@ -14,31 +15,45 @@ from stats import Measured
 
 MICRO_RUNS = 5
 STARTUP_RUNS = 7
-LOAD_RUNS = 3
 MIN_RUNS = 3
 MIN_TIME_S = 0.3
-MICRO_TIMEOUT_S = 120
-LOAD_SECONDS = 60
-LOAD_EARLY_SECONDS = 10
-# Below this the server did not deliver the load the row is about.
+MICRO_TIMEOUT_S = 180
+STARTUP_PANELS = 100
+# Below this the paced server did not deliver the load of the steady rows (10 per second
+# asked); the scaling rows say what was delivered instead.
 LEAST_VALUES_PER_PANEL_S = 8.0
 
-NO_AVX2 = {"QT_NO_CPU_FEATURE": "avx2"}
-SETTINGS = [("", {}), (", AVX2 off", NO_AVX2)]
+# A whole-program run: panels, whether the server paces the counts, whether the value log is
+# on, seconds of warm-up (a trace holds 200 values, 20 s at 10 per second) and of measuring,
+# and how many runs.
+Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs")
+STEADY = Load(100, True, False, 25, 20, 3)
+SCALING = [Load(10, True, False, 25, 15, 1), STEADY, Load(400, True, False, 25, 15, 1)]
+VALUE_LOG = Load(100, True, True, 25, 15, 1)
+UNPACED = Load(100, False, False, 10, 10, 2)
 
-# (row, program, figure, floor, target ratio or None, extra environment)
+# The settings a benchmark program runs with: extra environment, and which of its
+# benchmarks (a regular expression, empty for all).
+DEFAULT = ({}, "")
+NO_AVX2 = ({"QT_NO_CPU_FEATURE": "avx2"}, "/177/70")
+
+# (row, program, figure, floor, target ratio or None, setting)
 MICRO_ROWS = [
-    ("SMsg::Parse, ns per line", "bench_smsg", "SMsgParse", "SMsgParse_floor", 2.5, {}),
+    ("SMsg::Parse, ns per line", "bench_smsg", "SMsgParse", "SMsgParse_floor", 2.5, DEFAULT),
 ] + [
-    (f"receive path, CPU ns per line, P = {p}", "bench_receive",
-     f"KovraReceive/{p}/manual_time", f"KovraReceive_floor/{p}/manual_time",
-     2.0 if p == 10 else None, {})
-    for p in (1, 10, 100)
+    (f"receive path vs {floor} floor, CPU ns per line, P = {p}", "bench_receive",
+     f"KovraReceive/{p}/manual_time", f"KovraReceive_{floor}/{p}/manual_time",
+     1.5 if p == 10 and floor == "signature" else None, DEFAULT)
+    for floor in ("signature", "virtual") for p in (1, 10, 100)
 ] + [
-    (row + setting, "bench_paint", figure, figure + "_floor", 0.4, extra)
-    for setting, extra in SETTINGS
-    for row, figure in (("repaint 420x220, new reading, ns per frame", "DisplayRepaint"),
-                        ("repaint 420x220, same reading, ns per frame", "DisplayRepaintSame"))
+    (f"repaint {w}x{h}, {reading} reading vs {floor} frame, ns{name}", "bench_paint",
+     f"{figure}/{w}/{h}", f"{figure}_{floor}/{w}/{h}",
+     1.3 if (w, floor, figure) == (177, "bare", "DisplayRepaint") else None, setting)
+    for name, setting, sizes in (("", DEFAULT, ((177, 70), (420, 220))),
+                                 (", AVX2 off", NO_AVX2, ((177, 70),)))
+    for w, h in sizes
+    for figure, reading in (("DisplayRepaint", "new"), ("DisplayRepaintSame", "same"))
+    for floor in ("bare", "plain")
 ]
 
 
@@ -48,18 +63,24 @@ def environment(extra):
     return env
 
 
+def run_key(program, setting):
+    extra, only = setting
+    return program, tuple(sorted(extra.items())), only
+
+
 def micro_rows(bin_dir):
     runs = {}
-    for _, program, _, _, _, extra in MICRO_ROWS:
-        key = (program, tuple(sorted(extra.items())))
-        if key in runs:
+    for _, program, _, _, _, setting in MICRO_ROWS:
+        if run_key(program, setting) in runs:
             continue
-        runs[key] = [micro.run(bin_dir / program, environment(extra), MIN_TIME_S,
-                               MICRO_TIMEOUT_S) for _ in range(MICRO_RUNS)]
+        extra, only = setting
+        runs[run_key(program, setting)] = [
+            micro.run(bin_dir / program, environment(extra), MIN_TIME_S, MICRO_TIMEOUT_S, only)
+            for _ in range(MICRO_RUNS)]
     rows = []
-    for row, program, figure, floor, target, extra in MICRO_ROWS:
+    for row, program, figure, floor, target, setting in MICRO_ROWS:
         measured = {"figure": Measured(), "floor": Measured(), "ratio": Measured()}
-        for run in runs[(program, tuple(sorted(extra.items())))]:
+        for run in runs[run_key(program, setting)]:
             a = run.get(figure, run.get("*", "not in the report"))
             b = run.get(floor, run.get("*", "not in the report"))
             if isinstance(a, str) or isinstance(b, str):
@@ -74,64 +95,122 @@ def micro_rows(bin_dir):
 
 def startup_rows(bin_dir, key_file, work):
     work.mkdir(parents=True, exist_ok=True)
-    rows = []
-    for setting, extra in SETTINGS:
-        measured = {"figure": Measured(), "floor": Measured(), "ratio": Measured()}
-        for _ in range(STARTUP_RUNS):
-            listener = programs.silent_listener()
-            try:
-                port = listener.getsockname()[1]
-                full, empty = work / "pelun-100.ini", work / "pelun-0.ini"
-                programs.configs.monitor_config(full, key_file.with_suffix(""), port, True)
-                programs.configs.monitor_config(empty, key_file.with_suffix(""), port, False)
-                shown = bin_dir / "pelun-shown"
-                with_panels = programs.startup_ms(shown, full, environment(extra))
-                without = programs.startup_ms(shown, empty, environment(extra))
-            except programs.NotMeasured as reason:
-                measured["ratio"].fail(str(reason))
-                continue
-            finally:
-                listener.close()
-            measured["figure"].add(with_panels)
-            measured["floor"].add(without)
-            measured["ratio"].add(with_panels / without)
-        rows.append(report.ratio_row("start-up to first paint, 100 panels vs none, ms" + setting,
-                                     measured, 1.5, "ms", MIN_RUNS))
-    return rows
+    shown = bin_dir / "pelun-shown"
+    floors = {"bare": Measured(), "empty": Measured()}
+    figure = Measured()
+    ratios = {"bare": Measured(), "empty": Measured()}
+    for _ in range(STARTUP_RUNS):
+        listener = programs.silent_listener()
+        try:
+            port = listener.getsockname()[1]
+            full, empty = work / "pelun-full.ini", work / "pelun-0.ini"
+            programs.configs.monitor_config(full, key_file.with_suffix(""), port, STARTUP_PANELS)
+            programs.configs.monitor_config(empty, key_file.with_suffix(""), port, 0)
+            with_panels = programs.startup_ms(shown, full, environment({}))
+            bare = programs.startup_ms(shown, full, environment({}), bare=True)
+            without = programs.startup_ms(shown, empty, environment({}))
+        except programs.NotMeasured as reason:
+            for m in ratios.values():
+                m.fail(str(reason))
+            continue
+        finally:
+            listener.close()
+        figure.add(with_panels)
+        for name, floor in (("bare", bare), ("empty", without)):
+            floors[name].add(floor)
+            ratios[name].add(with_panels / floor)
+    return [
+        report.ratio_row(f"start-up to first paint, {STARTUP_PANELS} panels vs the same built"
+                         " bare, ms", {"figure": figure, "floor": floors["bare"],
+                                       "ratio": ratios["bare"]}, 1.5, "ms", MIN_RUNS),
+        report.ratio_row(f"start-up to first paint, {STARTUP_PANELS} panels vs empty window, ms",
+                         {"figure": figure, "floor": floors["empty"], "ratio": ratios["empty"]},
+                         None, "ms", MIN_RUNS),
+    ]
+
+
+class LoadFigures:
+    """The figures of the runs of one whole-program load."""
+
+    NAMES = ("us_per_value", "core_percent", "server_core_percent", "values_per_panel_s",
+             "values_per_cpu_s", "rss_mib", "rss_growth_mib")
+
+    def __init__(self):
+        self.figures = {name: Measured() for name in self.NAMES}
+
+    def __getitem__(self, name):
+        return self.figures[name]
+
+    def fail(self, reason):
+        for m in self.figures.values():
+            m.fail(reason)
+
+
+def run_load(bin_dir, key_file, work, load, least_values_per_panel_s=0.0):
+    figures = LoadFigures()
+    for run in range(load.runs):
+        name = f"{load.panels}-{'paced' if load.paced else 'unpaced'}" \
+               f"{'-log' if load.value_log else ''}-{run}"
+        try:
+            result = programs.load_run(bin_dir, key_file, work / name, environment({}), load)
+        except programs.NotMeasured as reason:
+            figures.fail(str(reason))
+            continue
+        if result["values_per_panel_s"] < least_values_per_panel_s:
+            figures.fail(f"the server delivered {result['values_per_panel_s']:.1f} values per"
+                         " panel and second, not 10")
+            continue
+        figures["us_per_value"].add(result["us_per_value"])
+        figures["core_percent"].add(result["cpu_per_s"] * 100)
+        figures["server_core_percent"].add(result["sim_cpu_per_s"] * 100)
+        figures["values_per_panel_s"].add(result["values_per_panel_s"])
+        figures["values_per_cpu_s"].add(result["values_per_cpu_s"])
+        figures["rss_mib"].add(result["rss_to_kib"] / 1024)
+        figures["rss_growth_mib"].add((result["rss_to_kib"] - result["rss_from_kib"]) / 1024)
+    return figures
 
 
 def load_rows(bin_dir, key_file, work):
-    cpu, early, late, growth, rate = (Measured() for _ in range(5))
-    for run in range(LOAD_RUNS):
-        try:
-            result = programs.load_run(bin_dir, key_file, work / f"run{run}", environment({}),
-                                       LOAD_SECONDS, LOAD_EARLY_SECONDS)
-        except programs.NotMeasured as reason:
-            for m in (cpu, early, late, growth, rate):
-                m.fail(str(reason))
-            continue
-        rate.add(result["values_per_panel_s"])
-        if result["values_per_panel_s"] < LEAST_VALUES_PER_PANEL_S:
-            reason = (f"the server delivered {result['values_per_panel_s']:.1f} values per panel"
-                      f" and second, not 10")
-            for m in (cpu, early, late, growth):
-                m.fail(reason)
-            continue
-        cpu.add(result["cpu_per_s"])
-        early.add(result["rss_early_kib"] / 1024)
-        late.add(result["rss_late_kib"] / 1024)
-        growth.add((result["rss_late_kib"] - result["rss_early_kib"]) / 1024)
-    return [
-        report.value_row("whole program: values per panel and second", rate, None, MIN_RUNS),
-        report.value_row(f"whole program: CPU s per wall s (0-{LOAD_SECONDS} s)", cpu, 0.10,
-                         MIN_RUNS),
-        report.value_row(f"whole program: resident MiB at {LOAD_EARLY_SECONDS} s", early, None,
-                         MIN_RUNS),
-        report.value_row(f"whole program: resident MiB at {LOAD_SECONDS} s", late, None,
-                         MIN_RUNS),
-        report.value_row(f"whole program: resident growth {LOAD_EARLY_SECONDS}-{LOAD_SECONDS} s,"
-                         " MiB", growth, 1.0, MIN_RUNS),
+    least = {STEADY: LEAST_VALUES_PER_PANEL_S, VALUE_LOG: LEAST_VALUES_PER_PANEL_S}
+    measured = {load: run_load(bin_dir, key_file, work, load, least.get(load, 0.0))
+                for load in SCALING + [VALUE_LOG, UNPACED]}
+    steady, unpaced = measured[STEADY], measured[UNPACED]
+    after = f"after {STEADY.warmup_s} s, over {STEADY.measure_s} s"
+    rows = [
+        report.value_row(f"whole program, 100 panels: CPU us per value ({after})",
+                         steady["us_per_value"], 30, 1),
+        report.value_row("whole program, 100 panels: % of a core", steady["core_percent"], 3, 1),
+        report.value_row("whole program, 100 panels: values per panel and second",
+                         steady["values_per_panel_s"], None, 1),
+        report.value_row(f"whole program, 100 panels: resident growth over {STEADY.measure_s} s,"
+                         " MiB", steady["rss_growth_mib"], 1.0, 1),
+        report.value_row("rate: values/s one core sustains, 100 panels, server unpaced",
+                         unpaced["values_per_cpu_s"], 40000, 1, at_least=True),
+        report.value_row("rate: % of a core meanwhile", unpaced["core_percent"], None, 1),
+        report.value_row("rate: the server's % of a core meanwhile",
+                         unpaced["server_core_percent"], None, 1),
+        report.value_row("whole program, value log on: CPU us per value",
+                         measured[VALUE_LOG]["us_per_value"], None, 1),
     ]
+    for load in SCALING:
+        for figure, what in (("us_per_value", "CPU us per value"),
+                             ("values_per_panel_s", "values per panel and second"),
+                             ("rss_mib", "resident MiB")):
+            rows.append(report.value_row(f"scaling, {load.panels} panels: {what}",
+                                         measured[load][figure], None, 1))
+    # From 100 to 400 panels: with fewer the displays are larger, and so are their readouts'
+    # masks, which would hide what a panel costs.
+    smaller, larger = STEADY, SCALING[-1]
+    per_panel = Measured()
+    if measured[smaller]["rss_mib"].usable(1) and measured[larger]["rss_mib"].usable(1):
+        per_panel.add((measured[larger]["rss_mib"].median()
+                       - measured[smaller]["rss_mib"].median()) * 1024
+                      / (larger.panels - smaller.panels))
+    else:
+        per_panel.fail("a scaling run did not measure")
+    rows.append(report.value_row(f"resident KiB per panel ({smaller.panels} to"
+                                 f" {larger.panels} panels)", per_panel, 120, 1))
+    return rows
 
 
 def main():

@@ -4,14 +4,17 @@ import json
 import subprocess
 
 
-def run(binary, env, min_time, timeout):
-    """One run of every benchmark in the program: {name: nanoseconds per item} for those
-    that measured, {name: reason} (a str) for those that did not. A benchmark gives its
-    per-item figure as the counter ns_per_item, or else as its CPU time per iteration."""
+def run(binary, env, min_time, timeout, only=""):
+    """One run of every benchmark in the program (or of those whose names match the regular
+    expression `only`): {name: nanoseconds per item} for those that measured, {name: reason}
+    (a str) for those that did not. A benchmark gives its per-item figure as the counter
+    ns_per_item, or else as its CPU time per iteration."""
+    command = [str(binary), "--benchmark_format=json", f"--benchmark_min_time={min_time}"]
+    if only:
+        command.append(f"--benchmark_filter={only}")
     try:
-        done = subprocess.run(
-            [str(binary), "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
-            env=env, capture_output=True, text=True, timeout=timeout, check=False)
+        done = subprocess.run(command, env=env, capture_output=True, text=True,
+                              timeout=timeout, check=False)
     except subprocess.TimeoutExpired:
         return {"*": f"{binary.name} took longer than {timeout} s"}
     except OSError as error:

@@ -33,13 +33,14 @@ def silent_listener():
     return server
 
 
-def startup_ms(shown_binary, config, env):
-    """Milliseconds from just before the process starts until its window is painted once."""
+def startup_ms(shown_binary, config, env, bare=False):
+    """Milliseconds from just before the process starts until its window is painted once;
+    `bare` builds the same panels bare (the floor)."""
+    command = [str(shown_binary)] + (["--bare"] if bare else []) + [str(config)]
     since = time.monotonic_ns()
     try:
-        done = subprocess.run([str(shown_binary), str(config), str(since)] + WINDOW, env=env,
-                              capture_output=True, text=True, timeout=STARTUP_TIMEOUT_S,
-                              check=False)
+        done = subprocess.run(command + [str(since)] + WINDOW, env=env, capture_output=True,
+                              text=True, timeout=STARTUP_TIMEOUT_S, check=False)
     except subprocess.TimeoutExpired as expired:
         raise NotMeasured(f"the window was not shown within {STARTUP_TIMEOUT_S} s") from expired
     except OSError as error:
@@ -108,37 +109,56 @@ def sleep_until(moment, monitor):
         time.sleep(min(left, 0.5))
 
 
-def load_run(bin_dir, key_file, work, env, seconds, early_s):
-    """pelun with DRIVERS x CHANNELS panels against kovra-sim for `seconds`: its CPU seconds
-    per wall second over the whole run, its resident memory after `early_s` and at the end,
-    and the values that the panels asked for, per panel and second."""
+def value_requests(log_path, start, end):
+    """The monitor's value requests that the server logged between two byte offsets of its
+    log: one per value the monitor asked for and took."""
+    with open(log_path, "rb") as log:
+        log.seek(start)
+        part = log.read(end - start)
+    return sum(1 for line in part.splitlines()
+               if b"< Pelun." in line and line.rstrip().endswith(b" GetValue"))
+
+
+def load_run(bin_dir, key_file, work, env, load):
+    """pelun with `load.panels` panels against kovra-sim: after `load.warmup_s` (the traces
+    full) its CPU time, the values it took and its resident memory over `load.measure_s`."""
     work.mkdir(parents=True, exist_ok=True)
     drivers = work / "kovra-sim.ini"
-    configs.driver_config(drivers)
+    configs.driver_config(drivers, load.panels)
     sim_log = work / "kovra-sim.log"
+    sim_command = [str(bin_dir / "kovra-sim"), "--port", "0", "--keys", str(key_file),
+                   "--config", str(drivers), "--seed", "1"]
+    if not load.paced:
+        sim_command.append("--no-pace")
     with open(sim_log, "w", encoding="utf-8") as log:
-        sim = start([str(bin_dir / "kovra-sim"), "--port", "0", "--keys", str(key_file),
-                     "--config", str(drivers), "--seed", "1"], None, log)
+        sim = start(sim_command, None, log)
     monitor = None
     try:
         port = wait_for_port(sim_log, sim)
         config = work / "pelun.ini"
-        configs.monitor_config(config, key_file.with_suffix(""), port, panels=True)
+        value_log = work / "values.csv" if load.value_log else None
+        configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log)
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
             monitor = start([str(bin_dir / "pelun"), "-c", str(config)] + WINDOW, env, out)
         started = time.monotonic()
-        sleep_until(started + early_s, monitor)
-        rss_early = resident_kib(monitor.pid)
-        sleep_until(started + seconds, monitor)
-        cpu = cpu_seconds(monitor.pid)
-        wall = time.monotonic() - started
-        rss_late = resident_kib(monitor.pid)
+        sleep_until(started + load.warmup_s, monitor)
+        cpu_from, log_from, rss_from = cpu_seconds(monitor.pid), sim_log.stat().st_size, \
+            resident_kib(monitor.pid)
+        sim_cpu_from = cpu_seconds(sim.pid)
+        measuring = time.monotonic()
+        sleep_until(measuring + load.measure_s, monitor)
+        cpu = cpu_seconds(monitor.pid) - cpu_from
+        sim_cpu = cpu_seconds(sim.pid) - sim_cpu_from
+        wall = time.monotonic() - measuring
+        log_to, rss_to = sim_log.stat().st_size, resident_kib(monitor.pid)
     finally:
         if monitor:
             stop(monitor)
         stop(sim)
-    panels = configs.DRIVERS * configs.CHANNELS
-    asked = sum(1 for line in sim_log.open(encoding="utf-8", errors="replace")
-                if "< Pelun." in line and line.rstrip().endswith(" GetValue"))
-    return {"cpu_per_s": cpu / wall, "rss_early_kib": rss_early, "rss_late_kib": rss_late,
-            "values_per_panel_s": asked / panels / wall}
+    values = value_requests(sim_log, log_from, log_to)
+    if values == 0:
+        raise NotMeasured("the monitor took no values")
+    return {"cpu_per_s": cpu / wall, "sim_cpu_per_s": sim_cpu / wall, "us_per_value": cpu / values * 1e6,
+            "values_per_panel_s": values / load.panels / wall,
+            "values_per_cpu_s": values / cpu if cpu > 0 else float("inf"),
+            "rss_from_kib": rss_from, "rss_to_kib": rss_to}

@@ -13,10 +13,11 @@ def number(value, unit=""):
     return f"{text} {unit}".strip()
 
 
-def verdict(value, target):
+def verdict(value, target, at_least=False):
     if target is None:
         return ""
-    return f"<= {target:g} {'met' if value <= target else 'NOT met'}"
+    met = value >= target if at_least else value <= target
+    return f"{verdict_text(target, at_least)} {'met' if met else 'NOT met'}"
 
 
 def ratio_row(name, measured, target, unit, at_least):
@@ -28,16 +29,20 @@ def ratio_row(name, measured, target, unit, at_least):
             f"{ratio.median():.3f} ({low:.3f}-{high:.3f})", verdict(ratio.median(), target))
 
 
-def value_row(name, measured, target, at_least):
-    if not measured.usable(at_least):
-        return (name, "not measured: " + measured.why_not(), "", "", verdict_text(target))
+def value_row(name, measured, target, runs, at_least=False):
+    """A figure without a floor; `at_least` when the target is a least value."""
+    if not measured.usable(runs):
+        return (name, "not measured: " + measured.why_not(), "", "",
+                verdict_text(target, at_least))
     low, high = measured.spread()
-    return (name, f"{measured.median():.3f} ({low:.3f}-{high:.3f})", "-", "-",
-            verdict(measured.median(), target))
+    text = number(measured.median())
+    if len(measured.values) > 1:
+        text += f" ({number(low)}-{number(high)})"
+    return (name, text, "-", "-", verdict(measured.median(), target, at_least))
 
 
-def verdict_text(target):
-    return "" if target is None else f"<= {target:g}"
+def verdict_text(target, at_least=False):
+    return "" if target is None else f"{'>=' if at_least else '<='} {target:g}"
 
 
 def table(rows):

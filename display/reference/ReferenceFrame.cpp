@@ -105,3 +105,8 @@ void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &back
         drawStaleVeil(painter, size);
     drawDisplayNotes(painter, size, looks.staleReason, looks.errorText);
 }
+
+void drawReferenceReadout(QPainter &painter, const QSize &size, double value)
+{
+    drawReadout(painter, size.width(), size.height(), value);
+}

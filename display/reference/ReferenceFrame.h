@@ -26,3 +26,6 @@ struct ReferenceLooks
 // NaN `value` (its readout is dashes), an empty `history` and a white background.
 void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
                         double value, const QVector<double> &history, const ReferenceLooks &looks);
+// The readout of `value` alone, as drawReferenceFrame draws it into a frame of `size`, with
+// the painter's pen and font.
+void drawReferenceReadout(QPainter &painter, const QSize &size, double value);

@@ -1,0 +1,42 @@
+#include "BareWindow.h"
+
+#include "AlertLevel.h"
+#include "ModuleConfig.h"
+#include "aICDisp.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QSettings>
+
+BareWindow::BareWindow(const QString &configFile)
+{
+    resize(496, 184);
+    QSettings settings(configFile, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    levels = std::make_unique<AlertLevelTable>(readAlertLevelTable(settings));
+
+    auto *central = new QWidget(this);
+    auto *grid = new QGridLayout(central);
+    grid->setSpacing(3);
+    const QStringList names = readModuleNames(settings);
+    for (int index = 0; index < names.size(); ++index) {
+        const ModuleConfig module = readModuleConfig(settings, names.at(index), index);
+        auto *panel = new QWidget;
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setSpacing(2);
+        layout->addWidget(new QLabel(module.name));
+        auto *display = new aICDisp;
+        display->setFullScale(module.fullScale);
+        display->setLevelTable(levels.get());
+        layout->addWidget(display);
+        grid->addWidget(panel, module.cell.row, module.cell.column);
+    }
+    setCentralWidget(central);
+}
+
+// The displays point to the level table: they go first.
+BareWindow::~BareWindow()
+{
+    delete takeCentralWidget();
+}
