@@ -2,8 +2,12 @@
 
 #include "AlertLevel.h"
 #include "ConnectionConfig.h"
+#include "ConnectionSupervisor.h"
+#include "ConnectionWatch.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
+#include "SupervisionConfig.h"
+#include "ValueWatch.h"
 #include "aIC.h"
 
 #include <QSettings>
@@ -19,6 +23,7 @@ Body::Body(const QString &configFile)
     initKovra();
     initAlertLevels();
     initPanels();
+    initSupervision();
     kovra->ConnectToKovra();
 }
 
@@ -58,4 +63,23 @@ void Body::initPanels()
         panel->setLevelTable(alertLevels.get());
         panels.append(panel);
     }
+}
+
+// Watching starts before the first attempt, so that its state is shown from the start. The
+// supervisor sees each change before the watch, which then knows whether a retry is coming.
+void Body::initSupervision()
+{
+    const SupervisionConfig config = readSupervisionConfig(*settings);
+    const ConnectionSupervisor *supervisor = config.reconnectIntervalMs > 0
+        ? new ConnectionSupervisor(kovra.get(), config.reconnectIntervalMs, this)
+        : nullptr;
+    auto *watch = new ConnectionWatch(kovra.get(), nodeName, supervisor, this);
+    auto *values = new ValueWatch(panels, config, this);
+    const auto tell = [this, watch, values] {
+        setWindowTitle(watch->title());
+        connectionStatus->setText(watch->statusText());
+        values->setConnection(watch->loggedIn(), watch->word());
+    };
+    connect(watch, &ConnectionWatch::changed, this, tell);
+    tell();
 }

@@ -10,6 +10,11 @@ namespace {
 const QString typeCT08 = QStringLiteral("CT08");
 const QString type974 = QStringLiteral("974");
 
+bool isErrorAnswer(const SMsg &msg)
+{
+    return msg.params.startsWith(QLatin1String("Er:"));
+}
+
 } // namespace
 
 aIC::aIC()
@@ -31,6 +36,7 @@ void aIC::setKovra(Kovra *client)
     connect(kovra, SIGNAL(EvChangedIsBusy(SMsg)), this, SLOT(changedIsBusy(SMsg)));
     connect(kovra, SIGNAL(AnsGetValue(SMsg)), this, SLOT(ansGetValue(SMsg)));
     connect(kovra, SIGNAL(AskEmitAlertLevel(SMsg)), this, SLOT(askEmitAlertLevel(SMsg)));
+    connect(kovra, &Kovra::AnsOther, this, &aIC::answerOther);
 }
 
 void aIC::configure(const ModuleConfig &module)
@@ -58,6 +64,13 @@ void aIC::setConnectionState(const QString &state)
     connectionState = state;
 }
 
+void aIC::review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs)
+{
+    disp->setStaleReason(age.staleReason(now, loggedIn, staleAfterMs));
+    if (isParent && loggedIn && age.nudgeDue(now, valueTimeoutMs))
+        send(driver, QStringLiteral("IsBusy"));
+}
+
 void aIC::send(const QString &receiver, const QString &command, const QString &params)
 {
     kovra->SendMessage(id, receiver, command, params);
@@ -65,6 +78,7 @@ void aIC::send(const QString &receiver, const QString &command, const QString &p
 
 void aIC::kovraIsReady(Kovra *)
 {
+    age.loggedIn(ValueAge::now());
     if (!isParent)
         return;
     send(QStringLiteral("System"), QStringLiteral("flgon"), driver);
@@ -85,6 +99,10 @@ void aIC::changedIsBusy(const SMsg &msg)
 {
     if (msg.sender != driver)
         return;
+    if (isErrorAnswer(msg)) {
+        showError(msg);
+        return;
+    }
     busy = msg.params.toInt() == 1;
     if (!busy)
         send(chAddress, QStringLiteral("GetValue"));
@@ -94,9 +112,26 @@ void aIC::ansGetValue(const SMsg &msg)
 {
     if (msg.sender != chAddress)
         return;
+    // The device has answered either way, so its next count starts either way.
+    if (isErrorAnswer(msg)) {
+        showError(msg);
+        startNextCount();
+        return;
+    }
+    if (!lastError.isEmpty()) {
+        lastError.clear();
+        disp->setErrorText(lastError);
+    }
+    age.valueCame(ValueAge::now());
+    disp->setStaleReason(QString());
     const double v = msg.params.toDouble();
     disp->pushValue(v);
     checkAlert(v);
+    startNextCount();
+}
+
+void aIC::startNextCount()
+{
     if (!isParent)
         return;
     send(driver, QStringLiteral("CounterReset"));
@@ -104,6 +139,18 @@ void aIC::ansGetValue(const SMsg &msg)
         send(driver, QStringLiteral("CountStart"));
     else if (type == type974)
         send(driver, QStringLiteral("Run"));
+}
+
+void aIC::answerOther(const SMsg &msg)
+{
+    if ((msg.sender == driver || msg.sender == chAddress) && isErrorAnswer(msg))
+        showError(msg);
+}
+
+void aIC::showError(const SMsg &msg)
+{
+    lastError = msg.command + QLatin1Char(' ') + msg.params;
+    disp->setErrorText(lastError);
 }
 
 void aIC::checkAlert(double v)

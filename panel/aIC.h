@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ValueAge.h"
 #include "ui_aIC.h"
 
 #include <QString>
@@ -28,6 +29,11 @@ public:
     void setLevelTable(const AlertLevelTable *table);
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
+    // Run by the window's one timer and on every change of the connection: marks the display
+    // stale while not logged in or when the value is older than staleAfterMs, and lets a
+    // parent panel ask "IsBusy" again once valueTimeoutMs have passed without a value (0 turns
+    // either off).
+    void review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs);
 
 private slots:
     void checkAlert(double v);
@@ -39,6 +45,10 @@ private slots:
 
 private:
     void send(const QString &receiver, const QString &command, const QString &params = QString());
+    void startNextCount();
+    // Error answers ("Er: ...") are shown until the next good value, never taken as values.
+    void answerOther(const SMsg &msg);
+    void showError(const SMsg &msg);
 
     bool isParent = false;
     Kovra *kovra = nullptr;
@@ -55,4 +65,5 @@ private:
 
     QString connectionState;
     QString lastError; // the last error answer with the command it answers; empty after a value
+    ValueAge age;
 };

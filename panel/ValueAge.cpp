@@ -1,0 +1,41 @@
+#include "ValueAge.h"
+
+#include <algorithm>
+#include <chrono>
+
+qint64 ValueAge::now()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ValueAge::loggedIn(qint64 at)
+{
+    lastLogin = at;
+}
+
+void ValueAge::valueCame(qint64 at)
+{
+    hasValue = true;
+    lastValue = at;
+}
+
+QString ValueAge::staleReason(qint64 at, bool isLoggedIn, int staleAfterMs) const
+{
+    if (!isLoggedIn)
+        return QStringLiteral("disconnected");
+    if (!hasValue || staleAfterMs <= 0 || at - lastValue <= staleAfterMs)
+        return QString();
+    return QStringLiteral("%1 s old").arg((at - lastValue) / 1000);
+}
+
+bool ValueAge::nudgeDue(qint64 at, int valueTimeoutMs)
+{
+    if (valueTimeoutMs <= 0)
+        return false;
+    const qint64 since = std::max({ lastLogin, hasValue ? lastValue : 0, lastNudge });
+    if (at - since < valueTimeoutMs)
+        return false;
+    lastNudge = at;
+    return true;
+}
