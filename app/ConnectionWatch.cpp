@@ -57,8 +57,7 @@ QString ConnectionWatch::stateInWords() const
 
 QString ConnectionWatch::statusText() const
 {
-    QStringList parts { stateInWords(), kovra->serverAddress(),
-                        QStringLiteral("node ") + nodeName,
+    QStringList parts { stateInWords(), kovra->serverAddress(), QStringLiteral("node ") + nodeName,
                         QStringLiteral("since ") + clockTime(since) };
     if (!lastLoss.isEmpty())
         parts << QStringLiteral("last loss: ") + lastLoss;

@@ -112,7 +112,8 @@ void Kovra::write(const QByteArray &line)
     socket->write(line);
     // Lines are handed to the system only when the event loop runs, so a long run of sends
     // from one read is first pushed out as far as the system takes it.
-    if (socket->bytesToWrite() > unsentLimit && (socket->flush(), socket->bytesToWrite() > unsentLimit))
+    if (socket->bytesToWrite() > unsentLimit
+        && (socket->flush(), socket->bytesToWrite() > unsentLimit))
         Abort(QStringLiteral("server not reading"));
 }
 

@@ -33,7 +33,7 @@ void BodyTest::init()
     const QString keyBase = config->folder() + QStringLiteral("/Pelun");
     config->writeBeside(QStringLiteral("Pelun.key"), "key0 key1\n");
     const QByteArray ini = "[General]\nKovra IP=127.0.0.1\nKovra Port="
-            + QByteArray::number(server->serverPort()) + "\nKey File=" + keyBase.toUtf8() + "\n";
+        + QByteArray::number(server->serverPort()) + "\nKey File=" + keyBase.toUtf8() + "\n";
     config->writeBeside(QStringLiteral("Pelun.ini"), ini);
 }
 

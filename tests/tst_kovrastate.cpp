@@ -81,8 +81,8 @@ void KovraStateTest::statesOfOneConnection()
     Rig rig(peer.portText());
     QCOMPARE(rig.kovra.linkState(), State::Idle);
     QVERIFY(rig.handshake(peer, true));
-    QCOMPARE(rig.states, (QList<State> { State::Connecting, State::AwaitingChallenge,
-                                         State::LoggedIn }));
+    QCOMPARE(rig.states,
+             (QList<State> { State::Connecting, State::AwaitingChallenge, State::LoggedIn }));
     QCOMPARE(rig.kovra.serverAddress(), QStringLiteral("127.0.0.1:") + peer.portText());
     peer.closeConnection();
     QVERIFY(rig.waitForState(State::Lost));
@@ -172,8 +172,7 @@ void KovraStateTest::serverNotReading()
     QCOMPARE(rig.reasons.last(), QStringLiteral("server not reading"));
     QCOMPARE(rig.events, QStringList { "Disconnected" });
     // Once dropped, further sends go nowhere.
-    rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("Fill"),
-                          params);
+    rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("Fill"), params);
     QCOMPARE(rig.states.count(State::Lost), 1);
 }
 
@@ -196,8 +195,7 @@ void KovraStateTest::otherAnswersAreEmitted()
     LoopbackPeer peer;
     Rig rig(peer.portText());
     QStringList others;
-    QObject::connect(&rig.kovra, &Kovra::AnsOther,
-                     [&](const SMsg &msg) { others << msg.line; });
+    QObject::connect(&rig.kovra, &Kovra::AnsOther, [&](const SMsg &msg) { others << msg.line; });
     QVERIFY(rig.handshake(peer, true));
     peer.send("d>n.3 @SetTimerPreset Er: Bad preset\nd>n.3 @IsBusy 0\nd.c>n.3 @GetValue 1\n"
               "d>n.3 @Reset\n");
