@@ -150,6 +150,9 @@ void Kovra::setLink(LinkState state, const QString &reason)
 
 void Kovra::socketFailed()
 {
+    // An old socket on its way out (ReConnect) has nothing more to tell.
+    if (!socket)
+        return;
     if (pendingReason.isEmpty()) {
         switch (socket->error()) {
         case QAbstractSocket::ConnectionRefusedError:
