@@ -18,7 +18,8 @@ class ValueWatch : public QObject
 public:
     static constexpr int reviewIntervalMs = 1000;
 
-    // The panels belong to the window, as the watch does; the window removes them last.
+    // The panels are the window's: it removes them first, in its destructor, when no event can
+    // reach the watch any more.
     ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config,
                QObject *parent = nullptr);
 
