@@ -33,8 +33,11 @@ bool ValueAge::nudgeDue(qint64 at, int valueTimeoutMs)
 {
     if (valueTimeoutMs <= 0)
         return false;
+    // The window's timer may fire up to 5 % early; without this slack a timeout of one tick
+    // would be met only every second tick.
+    constexpr qint64 tickSlackMs = 60;
     const qint64 since = std::max({ lastLogin, hasValue ? lastValue : 0, lastNudge });
-    if (at - since < valueTimeoutMs)
+    if (at - since + tickSlackMs < valueTimeoutMs)
         return false;
     lastNudge = at;
     return true;

@@ -191,10 +191,11 @@ void ConnectionWindowTest::nudgesOncePerTimeout()
 {
     ValueAge age;
     age.loggedIn(10000);
-    QVERIFY(!age.nudgeDue(10999, 1000));
+    QVERIFY(!age.nudgeDue(10900, 1000));
     QVERIFY(age.nudgeDue(11000, 1000));
     QVERIFY(!age.nudgeDue(11500, 1000));
-    QVERIFY(age.nudgeDue(12000, 1000));
+    // A tick that comes a little early still counts.
+    QVERIFY(age.nudgeDue(11990, 1000));
     age.valueCame(12500);
     QVERIFY(!age.nudgeDue(13000, 1000));
     QVERIFY(age.nudgeDue(13500, 1000));
