@@ -90,7 +90,7 @@ void ConnectionWindowTest::reconnectingTellsTheNextAttempt()
     QVERIFY(qAbs(lostAt.time().addSecs(60).secsTo(at)) <= 2);
 }
 
-// With the default configuration the wire carries exactly the specified lines: the set-up,
+// With the default configuration the wire carries exactly the lines it always did: the set-up,
 // and then nothing while no answer comes; after a loss, no new connection.
 void ConnectionWindowTest::defaultWireStaysQuiet()
 {
