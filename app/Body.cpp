@@ -3,11 +3,15 @@
 #include "AlertLevel.h"
 #include "Background.h"
 #include "ConnectionConfig.h"
+#include "ConnectionSupervisor.h"
+#include "ConnectionWatch.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
 #include "ValueLog.h"
 #include "WindowActions.h"
 #include "WindowFit.h"
+#include "SupervisionConfig.h"
+#include "ValueWatch.h"
 #include "aIC.h"
 
 #include <QSettings>
@@ -35,6 +39,8 @@ Body::Body(const QString &configFile)
     initAlertLevels();
     initPanels();
     ValueLog::start(*settings, panels, this);
+    // The status line takes its text here, so that the fit leaves room for it.
+    initSupervision();
     fitWindowToDisplays(*this);
     kovra->ConnectToKovra();
 }
@@ -77,4 +83,23 @@ void Body::initPanels()
         panel->setLevelTable(alertLevels.get());
         panels.append(panel);
     }
+}
+
+// Watching starts before the first attempt, so that its state is shown from the start. The
+// supervisor sees each change before the watch, which then knows whether a retry is coming.
+void Body::initSupervision()
+{
+    const SupervisionConfig config = readSupervisionConfig(*settings);
+    const ConnectionSupervisor *supervisor = config.reconnectIntervalMs > 0
+        ? new ConnectionSupervisor(kovra.get(), config.reconnectIntervalMs, this)
+        : nullptr;
+    auto *watch = new ConnectionWatch(kovra.get(), nodeName, supervisor, this);
+    auto *values = new ValueWatch(panels, config, this);
+    const auto tell = [this, watch, values] {
+        setWindowTitle(watch->title());
+        connectionStatus->setText(watch->statusText());
+        values->setConnection(watch->loggedIn(), watch->word());
+    };
+    connect(watch, &ConnectionWatch::changed, this, tell);
+    tell();
 }

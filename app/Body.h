@@ -28,6 +28,7 @@ private:
     void initKovra();
     void initAlertLevels();
     void initPanels();
+    void initSupervision();
 
     // Panels and displays hold plain pointers to the client and the level table, so the
     // destructor removes them before these members go.

@@ -25,6 +25,7 @@ Kovra::Kovra()
     // Supervisors may take the client's signals across a queued connection.
     qRegisterMetaType<Kovra *>();
     qRegisterMetaType<SMsg>();
+    qRegisterMetaType<Kovra::LinkState>();
 }
 
 Kovra::~Kovra()
@@ -68,6 +69,8 @@ void Kovra::ConnectToKovra()
     connect(socket, &QIODevice::readyRead, this, &Kovra::ReceiveMessageFromKovra,
             Qt::UniqueConnection);
     connect(socket, &QAbstractSocket::disconnected, this, &Kovra::Disconnected);
+    watch(socket);
+    setLink(LinkState::Connecting);
     socket->connectToHost(ip, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
@@ -76,7 +79,10 @@ void Kovra::ReConnect()
     // Taken out of the client first, so that a ReConnect run from the Disconnected that
     // closing it raises finds no socket and cannot start a second connection.
     if (QTcpSocket *old = std::exchange(socket, nullptr)) {
-        old->disconnectFromHost();
+        // Aborted, not closed: a close waits for unsent bytes to leave, and the old socket
+        // would then report its loss only after it has been disconnected from the client.
+        pendingReason = QStringLiteral("closed for a new connection");
+        old->abort();
         old->disconnect(this);
         // This may run inside one of the old socket's own signals.
         old->deleteLater();
@@ -105,8 +111,91 @@ void Kovra::SendAnswer(const SMsg &msg, const QString &text)
 
 void Kovra::write(const QByteArray &line)
 {
-    if (socket && socket->isOpen())
-        socket->write(line);
+    if (!socket || !socket->isOpen())
+        return;
+    socket->write(line);
+    // Lines are handed to the system only when the event loop runs, so a long run of sends
+    // from one read is first pushed out as far as the system takes it.
+    if (socket->bytesToWrite() > unsentLimit
+        && (socket->flush(), socket->bytesToWrite() > unsentLimit))
+        Abort(QStringLiteral("server not reading"));
+}
+
+void Kovra::Abort(const QString &reason)
+{
+    if (!socket || link == LinkState::Lost)
+        return;
+    pendingReason = reason;
+    socket->abort();
+    // A socket that was still connecting reports nothing when it is aborted.
+    setLink(LinkState::Lost, reason);
+}
+
+void Kovra::watch(QTcpSocket *watched)
+{
+    connect(watched, &QAbstractSocket::connected, this,
+            [this] { setLink(LinkState::AwaitingChallenge); });
+    connect(watched, &QAbstractSocket::errorOccurred, this, &Kovra::socketFailed);
+    connect(watched, &QAbstractSocket::disconnected, this, &Kovra::socketClosed);
+}
+
+void Kovra::setLink(LinkState state, const QString &reason)
+{
+    // One report per loss, however many ways the socket tells of it.
+    if (state == link && state == LinkState::Lost)
+        return;
+    link = state;
+    if (state == LinkState::Connecting)
+        pendingReason.clear();
+    if (state == LinkState::LoggedIn)
+        loggedInFor.start();
+    emit LinkStateChanged(state, reason);
+}
+
+void Kovra::socketFailed()
+{
+    // An old socket on its way out (ReConnect) has nothing more to tell.
+    if (!socket)
+        return;
+    if (pendingReason.isEmpty()) {
+        switch (socket->error()) {
+        case QAbstractSocket::ConnectionRefusedError:
+            pendingReason = QStringLiteral("refused");
+            break;
+        case QAbstractSocket::HostNotFoundError:
+            pendingReason = QStringLiteral("host not found");
+            break;
+        case QAbstractSocket::SocketTimeoutError:
+            pendingReason = QStringLiteral("timed out");
+            break;
+        case QAbstractSocket::RemoteHostClosedError:
+            pendingReason = closeReason();
+            break;
+        default:
+            pendingReason = socket->errorString();
+            break;
+        }
+    }
+    // A connection that never came up ends here; one that was up reports disconnected next.
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        setLink(LinkState::Lost, pendingReason);
+}
+
+void Kovra::socketClosed()
+{
+    setLink(LinkState::Lost, pendingReason.isEmpty() ? closeReason() : pendingReason);
+}
+
+// A server that refuses the key closes the connection at once, either without confirming or
+// right after its confirmation, which the client cannot tell from a welcome.
+QString Kovra::closeReason() const
+{
+    constexpr qint64 refusalWindowMs = 1000;
+    const bool justAfterHandshake
+        = (link == LinkState::AwaitingChallenge && authState == AwaitConfirm)
+        || (link == LinkState::LoggedIn && !loggedInFor.hasExpired(refusalWindowMs));
+    return justAfterHandshake ? QStringLiteral("closed right after the handshake")
+                              : QStringLiteral("closed by the server");
 }
 
 QString Kovra::KeyAt(int n) const
@@ -137,6 +226,8 @@ void Kovra::ReceiveMessageFromKovra()
         authState = Ready;
         skippingLine = true;
         emit ConnectionIsReady(this);
+        if (socket == reading && link == LinkState::AwaitingChallenge)
+            setLink(LinkState::LoggedIn);
         break;
     default:
         break;
@@ -201,6 +292,8 @@ void Kovra::dispatch(qint64 length)
             emit AnsIsBusy(message);
         else if (message.code == SMsg::GetValue)
             emit AnsGetValue(message);
+        else
+            emit AnsOther(message);
         break;
     case SMsg::Ev:
         if (message.code == SMsg::ChangedIsBusy)

@@ -2,6 +2,7 @@
 
 #include "SMsg.h"
 
+#include <QElapsedTimer>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -13,13 +14,21 @@ class QTcpSocket;
 // challenge with the node name and a key from the key file, then turns every received line
 // into one of its signals (or an error answer for a command it does not know), and writes
 // the lines the panels send. It never reconnects on its own: ReConnect is for a caller that
-// supervises the connection.
+// supervises the connection, and LinkStateChanged tells such a caller what happens.
 class Kovra : public QObject
 {
     Q_OBJECT
 
 public:
     enum AuthState { AwaitChallenge = 0, AwaitConfirm = 1, Ready = 2 };
+    // The connection as an operator sees it. AwaitingChallenge covers the whole handshake,
+    // from the accepted TCP connection until the server's confirmation.
+    enum class LinkState { Idle, Connecting, AwaitingChallenge, LoggedIn, Lost };
+    Q_ENUM(LinkState)
+
+    // More unsent bytes than this means the server has stopped reading: the connection is
+    // dropped, so that memory stays bounded.
+    static constexpr qint64 unsentLimit = 1024 * 1024;
 
     Kovra();
     ~Kovra() override;
@@ -33,6 +42,12 @@ public:
     void SendToSystem(const QString &sub, const QString &text);
     void SendAnswer(const SMsg &msg, const QString &text);
 
+    LinkState linkState() const { return link; }
+    // host:port as the client connects to it (the port as it was understood).
+    QString serverAddress() const { return ip + QLatin1Char(':') + QString::number(port); }
+    // Drops the connection at once, unsent bytes included, and reports it lost with `reason`.
+    void Abort(const QString &reason);
+
 signals:
     void ConnectionIsReady(Kovra *s);
     void ReConnected();
@@ -44,6 +59,10 @@ signals:
     void AnsGetValue(const SMsg &msg);
     void EvChangedIsBusy(const SMsg &msg);
     void EvChangedValue(const SMsg &msg);
+    // Beyond the server's protocol: the connection's state, with the reason when it is Lost,
+    // and every answer that none of the signals above carries (a refused command's error).
+    void LinkStateChanged(Kovra::LinkState state, const QString &reason);
+    void AnsOther(const SMsg &msg);
 
 public slots:
     void ReceiveMessageFromKovra();
@@ -58,6 +77,11 @@ private:
     bool readLine(qint64 &length);
     void decode(int length);
     void dispatch(qint64 length);
+    void watch(QTcpSocket *watched);
+    void setLink(LinkState state, const QString &reason = QString());
+    void socketFailed();
+    void socketClosed();
+    QString closeReason() const;
 
     QString name;
     QString ip;
@@ -75,6 +99,12 @@ private:
     // reused for every line, so that receiving allocates nothing per line.
     QString received;
     SMsg message;
+
+    LinkState link = LinkState::Idle;
+    // A reason known before the socket reports its close: ours (Abort) or the socket's error.
+    QString pendingReason;
+    // Since the confirmation: a close soon after it is most likely a refused key.
+    QElapsedTimer loggedInFor;
 };
 
 Q_DECLARE_METATYPE(Kovra *)

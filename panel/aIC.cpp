@@ -18,6 +18,11 @@ namespace {
 const QString typeCT08 = QStringLiteral("CT08");
 const QString type974 = QStringLiteral("974");
 
+bool isErrorAnswer(const SMsg &msg)
+{
+    return msg.params.startsWith(QLatin1String("Er:"));
+}
+
 } // namespace
 
 aIC::aIC()
@@ -41,6 +46,7 @@ void aIC::setKovra(Kovra *client)
     connect(kovra, SIGNAL(EvChangedIsBusy(SMsg)), this, SLOT(changedIsBusy(SMsg)));
     connect(kovra, SIGNAL(AnsGetValue(SMsg)), this, SLOT(ansGetValue(SMsg)));
     connect(kovra, SIGNAL(AskEmitAlertLevel(SMsg)), this, SLOT(askEmitAlertLevel(SMsg)));
+    connect(kovra, &Kovra::AnsOther, this, &aIC::answerOther);
 }
 
 void aIC::configure(const ModuleConfig &module)
@@ -106,6 +112,13 @@ void aIC::recordValue(const QString &rawText, double v)
     trail->take(taken);
 }
 
+void aIC::review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs)
+{
+    disp->setStaleReason(age.staleReason(now, loggedIn, staleAfterMs));
+    if (isParent && loggedIn && age.nudgeDue(now, valueTimeoutMs))
+        send(driver, QStringLiteral("IsBusy"));
+}
+
 void aIC::send(const QString &receiver, const QString &command, const QString &params)
 {
     kovra->SendMessage(id, receiver, command, params);
@@ -113,6 +126,7 @@ void aIC::send(const QString &receiver, const QString &command, const QString &p
 
 void aIC::kovraIsReady(Kovra *)
 {
+    age.loggedIn(ValueAge::now());
     if (!isParent)
         return;
     send(QStringLiteral("System"), QStringLiteral("flgon"), driver);
@@ -133,6 +147,10 @@ void aIC::changedIsBusy(const SMsg &msg)
 {
     if (!isFrom(msg.sender, driver))
         return;
+    if (isErrorAnswer(msg)) {
+        showError(msg);
+        return;
+    }
     busy = msg.params.toInt() == 1;
     if (!busy)
         send(chAddress, QStringLiteral("GetValue"));
@@ -142,10 +160,27 @@ void aIC::ansGetValue(const SMsg &msg)
 {
     if (!isFrom(msg.sender, chAddress))
         return;
+    // The device has answered either way, so its next count starts either way.
+    if (isErrorAnswer(msg)) {
+        showError(msg);
+        startNextCount();
+        return;
+    }
+    if (!lastError.isEmpty()) {
+        lastError.clear();
+        disp->setErrorText(lastError);
+    }
+    age.valueCame(ValueAge::now());
+    disp->setStaleReason(QString());
     const double v = msg.params.toDouble();
     disp->pushValue(v);
     recordValue(msg.params, v);
     checkAlert(v);
+    startNextCount();
+}
+
+void aIC::startNextCount()
+{
     if (!isParent)
         return;
     send(driver, QStringLiteral("CounterReset"));
@@ -153,6 +188,18 @@ void aIC::ansGetValue(const SMsg &msg)
         send(driver, QStringLiteral("CountStart"));
     else if (type == type974)
         send(driver, QStringLiteral("Run"));
+}
+
+void aIC::answerOther(const SMsg &msg)
+{
+    if ((msg.sender == driver || msg.sender == chAddress) && isErrorAnswer(msg))
+        showError(msg);
+}
+
+void aIC::showError(const SMsg &msg)
+{
+    lastError = msg.command + QLatin1Char(' ') + msg.params;
+    disp->setErrorText(lastError);
 }
 
 void aIC::checkAlert(double v)

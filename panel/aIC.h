@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ValueAge.h"
 #include "ui_aIC.h"
 
 #include <QString>
@@ -32,6 +33,11 @@ public:
     void setBackground(const QColor &colour);
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
+    // Run by the window's one timer and on every change of the connection: marks the display
+    // stale while not logged in or when the value is older than staleAfterMs, and lets a
+    // parent panel ask "IsBusy" again once valueTimeoutMs have passed without a value (0 turns
+    // either off).
+    void review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs);
 
     // The values behind the trace, with their arrival times; announces each value taken.
     const ValueTrail *values() const { return trail; }
@@ -50,6 +56,10 @@ private:
     void send(const QString &receiver, const QString &command, const QString &params = QString());
     // Keeps the value with its arrival time and level, and names the level on screen.
     void recordValue(const QString &rawText, double v);
+    void startNextCount();
+    // Error answers ("Er: ...") are shown until the next good value, never taken as values.
+    void answerOther(const SMsg &msg);
+    void showError(const SMsg &msg);
 
     bool isParent = false;
     Kovra *kovra = nullptr;
@@ -68,4 +78,5 @@ private:
     QString lastError; // the last error answer with the command it answers; empty after a value
     const AlertLevelTable *levelTable = nullptr;
     ValueTrail *trail;
+    ValueAge age;
 };

@@ -20,6 +20,12 @@ QString decoded(const QByteArray &line)
 constexpr int firstBurstMs = 2000;
 constexpr int burstIntervalMs = 5000;
 
+// The flood of unknown commands: a few hundred kilobytes every few milliseconds, and never
+// more in all than this, however long the client keeps reading.
+constexpr int floodLinesPerTick = 64;
+constexpr int floodTickMs = 5;
+constexpr qint64 floodLimitBytes = 256LL * 1024 * 1024;
+
 } // namespace
 
 ClientConnection::ClientConnection(QTcpSocket *socket, int challenge, const FaultPlan &faults,
@@ -38,6 +44,7 @@ ClientConnection::ClientConnection(QTcpSocket *socket, int challenge, const Faul
     connect(socket, &QTcpSocket::readyRead, this, &ClientConnection::readArrived);
     connect(socket, &QTcpSocket::disconnected, this, [this] { emit closed(this); });
     connect(&burstTimer, &QTimer::timeout, this, &ClientConnection::sendBurst);
+    connect(&floodTimer, &QTimer::timeout, this, &ClientConnection::sendFlood);
     writeLine(QByteArray::number(challenge) + '\n');
 }
 
@@ -70,12 +77,42 @@ void ClientConnection::accept(const QString &name)
         writeLine("Welcome " + name.toUtf8() + '\n');
     if (faults.burstSize > 0 && !channels.isEmpty())
         burstTimer.start(firstBurstMs);
+    if (faults.noRead)
+        stopReading();
+}
+
+// What the client sends stays in the system's buffers, which fill up: the client can then
+// no longer write. Its close is seen only when a write to it fails.
+void ClientConnection::stopReading()
+{
+    disconnect(socket, &QTcpSocket::readyRead, this, &ClientConnection::readArrived);
+    socket->setReadBufferSize(1);
+    emit faultMade(this, QStringLiteral("not reading"));
+    floodTimer.start(floodTickMs);
+}
+
+void ClientConnection::sendFlood()
+{
+    if (state != State::Accepted || socket->state() != QAbstractSocket::ConnectedState
+        || flooded >= floodLimitBytes) {
+        floodTimer.stop();
+        return;
+    }
+    // The client reads what it is sent; only its answers are to pile up.
+    if (socket->bytesToWrite() > 0)
+        return;
+    QByteArray lines;
+    for (int i = 0; i < floodLinesPerTick; ++i)
+        lines += FaultLines::unknownCommand(clientName, i);
+    flooded += lines.size();
+    delivery.write(lines);
 }
 
 void ClientConnection::refuse()
 {
     state = State::Closing;
     burstTimer.stop();
+    floodTimer.stop();
     socket->disconnectFromHost();
 }
 

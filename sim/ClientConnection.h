@@ -58,6 +58,8 @@ private:
     void slipInAfter(int lineNumber);
     void slipIn(const QString &what, const QByteArray &bytes);
     void sendBurst();
+    void stopReading();
+    void sendFlood();
     QString channel(int n) const;
 
     QTcpSocket *socket;
@@ -72,6 +74,8 @@ private:
     LineDelivery delivery;
     QRandomGenerator random;
     QTimer burstTimer;
+    QTimer floodTimer;
+    qint64 flooded = 0;
     // Lines of the server's own, from the welcome on.
     int linesSent = 0;
     int dropCandidates = 0;

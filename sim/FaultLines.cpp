@@ -49,4 +49,10 @@ QByteArray burstLine(const QStringList &channels, const QString &client, int k, 
     return valueAnswer(channels.at(k % count), client, QByteArray::number(value)) + '\n';
 }
 
+QByteArray unknownCommand(const QString &client, int n)
+{
+    const QByteArray sender = "Flood." + QByteArray::number(n) + QByteArray(3800, 'f');
+    return sender + '>' + client.toUtf8() + " Flood\n";
+}
+
 } // namespace FaultLines

@@ -32,4 +32,8 @@ QByteArray overlong(const QString &channel, const QString &client);
 // channel's values alternate between the lower and the upper half of 1 to 2 × size.
 QByteArray burstLine(const QStringList &channels, const QString &client, int k, int size);
 
+// A command that no client knows, from a sender address of nearly 4000 bytes: the error
+// answer to it is as long, so that the answers of a client outgrow what it receives.
+QByteArray unknownCommand(const QString &client, int n);
+
 } // namespace FaultLines

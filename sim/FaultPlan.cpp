@@ -48,6 +48,8 @@ bool apply(FaultPlan &plan, const QString &name, const QString &value, bool hasV
         return plan.refuse = true;
     if (name == QLatin1String("no-confirm") && !hasValue)
         return plan.noConfirm = true;
+    if (name == QLatin1String("no-read") && !hasValue)
+        return plan.noRead = true;
     if (name == QLatin1String("byte-by-byte") && !hasValue)
         return plan.byteByByte = true;
     if (name == QLatin1String("close-mid-line"))
@@ -88,5 +90,5 @@ QString faultHelp()
 {
     return QStringLiteral("Make a fault, to every client let in (repeatable): refuse, no-confirm, "
                           "close-mid-line[=N], byte-by-byte, delay=MS, drop=WORD[:N], garbage[=N], "
-                          "zero-bytes[=N], overlong[=N], burst[=N].");
+                          "zero-bytes[=N], overlong[=N], burst[=N], no-read.");
 }

@@ -30,6 +30,9 @@ struct FaultPlan
     int overlongEvery = 0;
     // Value answers sent in one go, from every channel in turn (0: none).
     int burstSize = 0;
+    // Never read what the client sends, and send it commands it cannot know, each of which
+    // it answers: its answers pile up on its side.
+    bool noRead = false;
 };
 
 // The faults from their --fault texts: refuse, no-confirm, close-mid-line[=N], byte-by-byte,

@@ -119,6 +119,10 @@ void AssemblyTest::displaysShareTheWindowsLevels()
 {
     MonitorRig rig("ModuleNames=A, B, C\n[Levels]\nLevelNames=Low\n[Low]\nRange=-1, 1\n"
                    "Color=0, 90, 200\n");
+    // Logged in, so that no display is drawn stale (under a veil) while its colour is read.
+    bool connected = false;
+    rig.connect(&connected);
+    QVERIFY(connected);
     rig.window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window()));
     const QList<aIC *> panels = panelsOf(rig.window());

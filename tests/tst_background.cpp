@@ -1,7 +1,9 @@
 #include "Body.h"
+#include "ConnectionWatch.h"
 #include "MonitorRig.h"
 #include "aIC.h"
 
+#include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
@@ -24,6 +26,12 @@ const QString windowSheet = QStringLiteral("background-color: rgb(180, 140, 120)
 
 QImage pictureOf(Body &window)
 {
+    // The status line names each rig's own port and the time its state began: both pictures
+    // get one text, and keep it.
+    for (ConnectionWatch *watch : window.findChildren<ConnectionWatch *>())
+        watch->disconnect(&window);
+    window.findChild<QLabel *>(QStringLiteral("connectionStatus"))
+        ->setText(QStringLiteral("connecting \u00b7 127.0.0.1 \u00b7 node Pelun"));
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return QImage();

@@ -42,7 +42,8 @@ void BodyTest::emptyWindow()
     Body window(config->path());
     QCOMPARE(window.objectName(), QStringLiteral("Body"));
     QCOMPARE(window.size(), QSize(496, 184));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Pelun"));
+    // The title tells the connection's state from the start: the first attempt is under way.
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pelun \u2014 connecting"));
     QCOMPARE(window.palette().color(QPalette::Window), QColor(180, 140, 120));
 
     window.show();

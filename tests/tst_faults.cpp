@@ -1,11 +1,6 @@
 #include "BoundedWait.h"
-#include "IniFile.h"
-#include "KeyFile.h"
-#include "LineClient.h"
-#include "SimProcess.h"
+#include "FaultRun.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 #include <cmath>
@@ -25,171 +20,11 @@ private slots:
 
 namespace {
 
-const QStringList keys { "fault-key-alpha", "fault-key-beta", "fault-key-gamma" };
 constexpr int burstSize = 10000;
 constexpr int burstsWatched = 3;
 // Full scale 2 × burst size: a burst value v reads v / 2000, so its two halves fall into the
 // levels Lower and Upper, and the counters' own zeros into Still.
 constexpr double fullScale = 2.0 * burstSize;
-
-// Counters that count nothing: every value that is not 0 came from a fault.
-const QByteArray drivers = "[Counter1]\nType=CT08\nChannels=Ch1, Ch2\n"
-                           "[Counter1.Ch1]\nModel=constant\nRate=0\n"
-                           "[Counter1.Ch2]\nModel=constant\nRate=0\n";
-
-// Every level reports on entry, so every change of level shows in the record with its value.
-// Trap holds only the simulator's trap value: a monitor that reports it took a value from a
-// line it had to drop.
-const QByteArray panelsAndLevels = "ModuleNames=First, Second\nMonitorCycle=200\n"
-                                   "[First]\ntype=CT08\nid=1\ndriver=Counter1\nch=Ch1\nparent=1\n"
-                                   "full_scale=20000\n"
-                                   "[Second]\ntype=CT08\nid=2\ndriver=Counter1\nch=Ch2\n"
-                                   "full_scale=20000\n"
-                                   "[Levels]\nLevelNames=Still, Lower, Upper, Trap\n"
-                                   "[Still]\nLevel=3\nRange=-1, 0.00025\nEventOnActivated=1\n"
-                                   "[Lower]\nLevel=1\nRange=0.00025, 5\nEventOnActivated=1\n"
-                                   "[Upper]\nLevel=2\nRange=5, 100\nEventOnActivated=1\n"
-                                   "[Trap]\nLevel=9\nRange=100, 1e300\nEventOnActivated=1\n";
-
-QRegularExpression record(const QString &pattern)
-{
-    return QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ") + pattern);
-}
-
-const QRegularExpression accepted
-    = record(QStringLiteral("\\* accepted 127\\.0\\.0\\.1:\\d+ Pelun$"));
-const QRegularExpression consoleAccepted
-    = record(QStringLiteral("\\* accepted 127\\.0\\.0\\.1:\\d+ Console$"));
-const QRegularExpression lostPelun
-    = record(QStringLiteral("\\* disconnected 127\\.0\\.0\\.1:\\d+ Pelun$"));
-const QRegularExpression countStart
-    = record(QStringLiteral("Counter1 < Pelun\\.1>Counter1 CountStart$"));
-// The panels' level alerts: id, level number, value.
-const QRegularExpression levelAlert
-    = record(QStringLiteral("System < Pelun>System _LevelAlert (\\S*) (-?\\d+) (\\S+)$"));
-
-int resident(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toInt();
-    }
-    return -1;
-}
-
-// One run: the simulator with its faults, the monitor pointed at it, and a second client
-// "Console" that asks the monitor for its alert levels.
-class Run
-{
-public:
-    explicit Run(const QStringList &faults)
-        : files(drivers, QStringLiteral("drivers.ini"))
-        , sim(QStringLiteral(KOVRA_SIM_BINARY))
-    {
-        files.writeBeside(QStringLiteral("Pelun.key"), keys.join(QLatin1Char('\n')).toUtf8());
-        QStringList arguments { "--port",   "0",         "--keys", files.folder() + "/Pelun.key",
-                                "--config", files.path() };
-        for (const QString &fault : faults)
-            arguments << QStringLiteral("--fault") << fault;
-        simStarted = sim.start(arguments);
-    }
-
-    ~Run()
-    {
-        if (pelun.state() != QProcess::NotRunning) {
-            pelun.kill();
-            pelun.waitForFinished(5000);
-        }
-    }
-
-    bool startMonitor()
-    {
-        if (!simStarted)
-            return false;
-        const QByteArray connection = "[General]\nKovra IP=127.0.0.1\nKovra Port="
-            + QByteArray::number(sim.port()) + "\nKey File=" + files.folder().toUtf8() + "/Pelun\n";
-        const QString config
-            = files.writeBeside(QStringLiteral("Pelun.ini"), connection + panelsAndLevels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true"));
-        pelun.setProcessEnvironment(environment);
-        pelun.setProcessChannelMode(QProcess::MergedChannels);
-        pelun.start(QStringLiteral(PELUN_BINARY), { "-c", config });
-        return pelun.waitForStarted(5000);
-    }
-
-    int count(const QRegularExpression &pattern, int from = 0)
-    {
-        const QStringList lines = sim.output();
-        int n = 0;
-        for (int i = from; i < lines.size(); ++i)
-            n += pattern.match(lines.at(i)).hasMatch() ? 1 : 0;
-        return n;
-    }
-
-    bool waitForCount(const QRegularExpression &pattern, int atLeast, int timeoutMs, int from = 0)
-    {
-        return waitUntil([&] { return count(pattern, from) >= atLeast; }, timeoutMs);
-    }
-
-    // Asks the monitor for its levels until every panel has answered (the first request may
-    // go to a monitor that still waits for its confirmation, and confirm it).
-    bool emitAlertLevelAnswered()
-    {
-        if (!signIn())
-            return false;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            const int from = sim.output().size();
-            console.send("Console>Pelun.7 EmitAlertLevel");
-            const bool answered = waitUntil(
-                [&] {
-                    return !alertsOf(QStringLiteral("1"), from).isEmpty()
-                        && !alertsOf(QStringLiteral("2"), from).isEmpty();
-                },
-                1000);
-            if (answered)
-                return true;
-        }
-        return false;
-    }
-
-    // The console's handshake. The welcome is not awaited: a server that never confirms
-    // sends none, but routes the console's lines all the same.
-    bool signIn()
-    {
-        if (!console.connectTo(sim.port()))
-            return false;
-        const QByteArray challenge = console.readLine();
-        if (challenge.isNull())
-            return false;
-        const QString key = KeyFile::keyAt(keys, KeyFile::challengeNumber(challenge));
-        console.send("Console " + key.toUtf8());
-        return waitForCount(consoleAccepted, 1, 5000);
-    }
-
-    // The level alerts of one panel from line `from` on, as (level, value).
-    QList<QPair<int, double>> alertsOf(const QString &id, int from = 0)
-    {
-        QList<QPair<int, double>> alerts;
-        const QStringList lines = sim.output();
-        for (int i = from; i < lines.size(); ++i) {
-            const QRegularExpressionMatch match = levelAlert.match(lines.at(i));
-            if (match.hasMatch() && match.captured(1) == id)
-                alerts.append({ match.captured(2).toInt(), match.captured(3).toDouble() });
-        }
-        return alerts;
-    }
-
-    bool simStarted = false;
-    IniFile files;
-    SimProcess sim;
-    QProcess pelun;
-    LineClient console;
-};
 
 // The burst line numbers k that reached a panel, in the order its alerts report them.
 QList<int> burstLinesSeen(const QList<QPair<int, double>> &alerts)

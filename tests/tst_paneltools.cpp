@@ -233,7 +233,7 @@ void PanelToolsTest::tooltip_data()
     QTest::newRow("before any value") << module("CT08", true) << QList<QByteArray>()
                                       << heading
             + QStringList { "Driver: Counter1, type CT08, parent panel", "Raw value: none yet",
-                            "Full scale: 1000", "Connection: unknown" };
+                            "Full scale: 1000", "Connection: connected" };
     QTest::newRow("value in a level") << module("974", false) << QList<QByteArray> { "12", "523" }
                                       << heading
             + QStringList { "Driver: Counter1, type 974, not the parent",
@@ -242,7 +242,7 @@ void PanelToolsTest::tooltip_data()
                             "Full scale: 1000",
                             "Level: Normal (2)",
                             "Last value",
-                            "Connection: unknown" };
+                            "Connection: connected" };
     QTest::newRow("value in no level, as the channel wrote it")
         << module("CT08", false) << QList<QByteArray> { "2.0e3" }
         << heading
@@ -252,7 +252,7 @@ void PanelToolsTest::tooltip_data()
                             "Full scale: 1000",
                             "Level: none (0)",
                             "Last value",
-                            "Connection: unknown" };
+                            "Connection: connected" };
     // Markup in a name stays text; the default full scale reads without an exponent.
     QTest::newRow("name with markup, default full scale")
         << QByteArray("ModuleNames=<b>x</b> & y\n[<b>x</b> & y]\nid=M1\ndriver=Counter1\nch=0\n")
@@ -261,7 +261,7 @@ void PanelToolsTest::tooltip_data()
                                                 "Driver: Counter1, no type, not the parent",
                                                 "Raw value: none yet",
                                                 "Full scale: 1000000",
-                                                "Connection: unknown" };
+                                                "Connection: connected" };
 }
 
 // The time of the last value changes from run to run: its row is compared by name only here.

@@ -20,6 +20,7 @@ private slots:
     void zeroBytesLeaveNothingToTake();
     void overlongLineHidesAWholeAnswer();
     void burstAlternatesPerChannel();
+    void floodLinesAreLongUnknownCommands();
 };
 
 namespace {
@@ -41,12 +42,12 @@ SMsg asReceived(const QByteArray &line)
 void SimFaultsTest::faultPlan()
 {
     QString error;
-    const FaultPlan plan = parseFaultPlan({ "refuse", "no-confirm", "close-mid-line",
-                                            "byte-by-byte", "delay=250", "drop=@GetValue:3",
-                                            "garbage", "zero-bytes=7", "overlong=2", "burst=500" },
-                                          &error);
+    const FaultPlan plan = parseFaultPlan(
+        { "refuse", "no-confirm", "close-mid-line", "byte-by-byte", "delay=250", "drop=@GetValue:3",
+          "garbage", "zero-bytes=7", "overlong=2", "burst=500", "no-read" },
+        &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(plan.refuse && plan.noConfirm && plan.byteByByte);
+    QVERIFY(plan.refuse && plan.noConfirm && plan.byteByByte && plan.noRead);
     QCOMPARE(plan.closeMidLineAfter, 10);
     QCOMPARE(plan.delayMs, 250);
     QCOMPARE(plan.dropCommand, QStringLiteral("@GetValue"));
@@ -58,7 +59,7 @@ void SimFaultsTest::faultPlan()
 
     const FaultPlan none = parseFaultPlan({}, &error);
     QVERIFY(error.isEmpty());
-    QVERIFY(!none.refuse && !none.noConfirm && !none.byteByByte);
+    QVERIFY(!none.refuse && !none.noConfirm && !none.byteByByte && !none.noRead);
     QCOMPARE(none.closeMidLineAfter + none.delayMs + none.dropOccurrence + none.garbageEvery
                  + none.zeroBytesEvery + none.overlongEvery + none.burstSize,
              0);
@@ -75,6 +76,7 @@ void SimFaultsTest::badFaults_data()
     QTest::newRow("negative count") << "burst=-1";
     QTest::newRow("not a number") << "close-mid-line=soon";
     QTest::newRow("value for a switch") << "refuse=1";
+    QTest::newRow("value for no-read") << "no-read=1";
     QTest::newRow("drop without word") << "drop=";
     QTest::newRow("drop of the 0th") << "drop=@GetValue:0";
 }
@@ -139,6 +141,22 @@ void SimFaultsTest::burstAlternatesPerChannel()
     QCOMPARE(seen,
              (QStringList { "Ct.A 1", "Ct.B 2", "Ct.A 11", "Ct.B 12", "Ct.A 5", "Ct.B 6", "Ct.A 15",
                             "Ct.B 16" }));
+}
+
+// Each line of the no-read flood is a whole line to the client, a command it does not know,
+// from a sender so long that the client's error answer to it is nearly as long.
+void SimFaultsTest::floodLinesAreLongUnknownCommands()
+{
+    const QByteArray line = FaultLines::unknownCommand(QStringLiteral("Pelun"), 3);
+    QVERIFY(line.endsWith('\n'));
+    QVERIFY(line.size() < 4000);
+    QCOMPARE(line.count('\n'), 1);
+    const SMsg msg = asReceived(line);
+    QCOMPARE(msg.kind, qint32(SMsg::Ask));
+    QCOMPARE(msg.receiver, QStringLiteral("Pelun"));
+    QCOMPARE(msg.command, QStringLiteral("Flood"));
+    QVERIFY(msg.sender.size() > 3800);
+    QVERIFY(FaultLines::unknownCommand(QStringLiteral("Pelun"), 4) != line);
 }
 
 QTEST_APPLESS_MAIN(SimFaultsTest)

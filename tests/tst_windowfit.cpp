@@ -58,7 +58,8 @@ void WindowFitTest::opensLargeEnough_data()
     QTest::addColumn<int>("columns");
     QTest::addColumn<bool>("grows");
     QTest::newRow("one panel: the form's size") << 1 << 1 << false;
-    QTest::newRow("three in a column: the form's size") << 3 << 1 << false;
+    // Three rows fill the form's height only without the status line below the grid.
+    QTest::newRow("three in a column") << 3 << 1 << true;
     QTest::newRow("40 in 8 columns") << 40 << 8 << true;
     QTest::newRow("12 in one row") << 12 << 12 << true;
 }
@@ -73,6 +74,10 @@ void WindowFitTest::opensLargeEnough()
     QCOMPARE(window.size() != QSize(496, 184), grows);
     QVERIFY(window.width() >= 496 && window.height() >= 184);
 
+    // Logged in, so that no display is drawn stale (faded) while its ink is counted.
+    bool connected = false;
+    rig.connect(&connected);
+    QVERIFY(connected);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QList<aICDisp *> displays = window.findChildren<aICDisp *>();

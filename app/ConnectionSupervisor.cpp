@@ -1,0 +1,58 @@
+#include "ConnectionSupervisor.h"
+
+#include <algorithm>
+
+ConnectionSupervisor::ConnectionSupervisor(Kovra *kovra, int intervalMs, QObject *parent,
+                                           int loginLimitMs)
+    : QObject(parent)
+    , kovra(kovra)
+    , intervalMs(intervalMs)
+    , waitMs(intervalMs)
+{
+    retryTimer.setSingleShot(true);
+    loginTimer.setSingleShot(true);
+    loginTimer.setInterval(loginLimitMs);
+    connect(&retryTimer, &QTimer::timeout, this, &ConnectionSupervisor::retry);
+    connect(&loginTimer, &QTimer::timeout, this, &ConnectionSupervisor::loginTooSlow);
+    connect(kovra, &Kovra::LinkStateChanged, this, &ConnectionSupervisor::linkChanged);
+    // The first attempt may have failed before the supervisor was there to see it.
+    if (kovra->linkState() == Kovra::LinkState::Lost)
+        linkChanged(Kovra::LinkState::Lost);
+}
+
+void ConnectionSupervisor::linkChanged(Kovra::LinkState state)
+{
+    switch (state) {
+    case Kovra::LinkState::Connecting:
+        loginTimer.start();
+        break;
+    case Kovra::LinkState::LoggedIn:
+        loginTimer.stop();
+        attempts = 0;
+        waitMs = intervalMs;
+        break;
+    case Kovra::LinkState::Lost:
+        loginTimer.stop();
+        // Started from a timer, never from inside the client's own signals: ReConnect replaces
+        // the socket that may be emitting this very signal.
+        nextAttempt = QDateTime::currentDateTime().addMSecs(waitMs);
+        retryTimer.start(waitMs);
+        waitMs = int(std::max<qint64>(intervalMs, std::min<qint64>(2LL * waitMs, longestWaitMs)));
+        break;
+    default:
+        break;
+    }
+}
+
+void ConnectionSupervisor::retry()
+{
+    ++attempts;
+    kovra->ReConnect();
+}
+
+void ConnectionSupervisor::loginTooSlow()
+{
+    kovra->Abort(kovra->linkState() == Kovra::LinkState::Connecting
+                     ? QStringLiteral("timed out connecting")
+                     : QStringLiteral("timed out waiting for the server to log in"));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SupervisionConfig.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QVector>
+
+class aIC;
+
+// The window's one timer over every panel's value: once a second each panel checks the age
+// of its value and, as a parent, whether its device needs asking again. A change of the
+// connection reaches all panels at once, without waiting for the timer.
+class ValueWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int reviewIntervalMs = 1000;
+
+    // The panels are the window's: it removes them first, in its destructor, when no event can
+    // reach the watch any more.
+    ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config,
+               QObject *parent = nullptr);
+
+    void setConnection(bool loggedIn, const QString &state);
+
+private:
+    void review();
+
+    const QVector<aIC *> panels;
+    const SupervisionConfig config;
+    bool loggedIn = false;
+    QTimer timer;
+};

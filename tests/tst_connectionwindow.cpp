@@ -1,0 +1,206 @@
+#include "Body.h"
+#include "MonitorRig.h"
+#include "ValueAge.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using Lines = QList<QByteArray>;
+
+// What the window tells of its connection, and what its panels send and do not send when
+// answers go wrong or stop coming: the real window on a loopback peer.
+class ConnectionWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void titleAndStatusFollowTheConnection();
+    void reconnectingTellsTheNextAttempt();
+    void defaultWireStaysQuiet();
+    void watchdogAsksAgainOncePerTimeout();
+    void errorAnswersAreNoValues_data();
+    void errorAnswersAreNoValues();
+    void staleReasons_data();
+    void staleReasons();
+    void nudgesOncePerTimeout();
+};
+
+namespace {
+
+const QString dash = QStringLiteral("Pelun \u2014 ");
+
+// A parent CT08 panel on driver d, channel c, id 1, and a level that holds 0 and reports on
+// entry: a value 0 taken from an error answer would show as a level alert.
+QByteArray parentPanel(const QByteArray &general = QByteArray())
+{
+    return general
+        + "ModuleNames=M\n[M]\ntype=CT08\nid=1\ndriver=d\nch=c\nparent=1\n"
+          "[Levels]\nLevelNames=Any\n[Any]\nLevel=1\nRange=-1, 1000\nEventOnActivated=1\n";
+}
+
+QString status(MonitorRig &rig)
+{
+    auto *label = rig.window().findChild<QLabel *>(QStringLiteral("connectionStatus"));
+    return label ? label->text() : QStringLiteral("<no status line>");
+}
+
+} // namespace
+
+void ConnectionWindowTest::titleAndStatusFollowTheConnection()
+{
+    MonitorRig rig(parentPanel());
+    QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connecting"));
+    const QString address = QStringLiteral("127.0.0.1:") + rig.peer.portText();
+    QVERIFY(status(rig).startsWith(QStringLiteral("connecting \u00b7 ") + address));
+    QVERIFY(status(rig).contains(QStringLiteral("node Pelun")));
+
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
+    QVERIFY(status(rig).startsWith(QStringLiteral("connected, logged in \u00b7 ")));
+    QVERIFY(
+        status(rig).contains(QRegularExpression(QStringLiteral(" since \\d\\d:\\d\\d:\\d\\d"))));
+
+    rig.peer.closeConnection();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return rig.window().windowTitle() == dash + QStringLiteral("disconnected"); }, 5000));
+    QVERIFY(status(rig).startsWith(QStringLiteral("disconnected \u00b7 ")));
+    QVERIFY(status(rig).contains(QStringLiteral("last loss: closed right after the handshake")));
+    QVERIFY(!status(rig).contains(QStringLiteral("rig-key")));
+    QVERIFY(!status(rig).contains(QStringLiteral("attempt")));
+}
+
+void ConnectionWindowTest::reconnectingTellsTheNextAttempt()
+{
+    // Long enough that no attempt starts while the test looks.
+    MonitorRig rig(parentPanel("Reconnect Interval=60000\n"));
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    const QDateTime lostAt = QDateTime::currentDateTime();
+    rig.peer.closeConnection();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return rig.window().windowTitle() == dash + QStringLiteral("reconnecting"); }, 5000));
+    const QRegularExpressionMatch next
+        = QRegularExpression(QStringLiteral("attempt 1 at (\\d\\d:\\d\\d:\\d\\d)$"))
+              .match(status(rig));
+    QVERIFY2(next.hasMatch(), qPrintable(status(rig)));
+    const QTime at = QTime::fromString(next.captured(1), QStringLiteral("HH:mm:ss"));
+    QVERIFY(qAbs(lostAt.time().addSecs(60).secsTo(at)) <= 2);
+}
+
+// With the default configuration the wire carries exactly the lines it always did: the set-up,
+// and then nothing while no answer comes; after a loss, no new connection.
+void ConnectionWindowTest::defaultWireStaysQuiet()
+{
+    MonitorRig rig(parentPanel());
+    bool ok = false;
+    const Lines setUp = rig.connect(&ok);
+    QVERIFY(ok);
+    QCOMPARE(setUp,
+             (Lines { "Pelun.1>System flgon d\n", "Pelun.1>d IsBusy\n", "Pelun.1>d Reset\n",
+                      "Pelun.1>d CounterReset\n", "Pelun.1>d SetTimerPreset 1e+06\n" }));
+    // Longer than "Stale After" by default (4 s for the default cycle): the panel turns stale
+    // on screen and sends nothing.
+    QTest::qWait(4500);
+    QCOMPARE(rig.peer.received(), QByteArray());
+    rig.peer.closeConnection();
+    QVERIFY(!rig.peer.connectionPending(3000));
+}
+
+void ConnectionWindowTest::watchdogAsksAgainOncePerTimeout()
+{
+    MonitorRig rig(parentPanel("Value Timeout=1000\n"));
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    // The window's timer looks once a second: at 1 s, and again at 2 s and 3 s.
+    QTest::qWait(3500);
+    const QList<QByteArray> asked = rig.peer.received().split('\n');
+    QVERIFY2(asked.count("Pelun.1>d IsBusy") >= 2 && asked.count("Pelun.1>d IsBusy") <= 3,
+             rig.peer.received().constData());
+    QCOMPARE(asked.count("Pelun.1>d IsBusy") + 1, asked.size());
+
+    // A value starts the timeout over.
+    rig.peer.clearReceived();
+    const Lines restart = rig.exchange("d.c>Pelun.1 @GetValue 5\n");
+    QCOMPARE(restart.size(), 3); // level alert, CounterReset, CountStart
+    rig.peer.clearReceived();
+    QTest::qWait(900);
+    QVERIFY(!rig.peer.received().contains("IsBusy"));
+}
+
+void ConnectionWindowTest::errorAnswersAreNoValues_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<Lines>("sent");
+    const Lines restart { "Pelun.1>d CounterReset\n", "Pelun.1>d CountStart\n" };
+    QTest::newRow("value answer with an error: the cycle goes on, nothing is taken")
+        << QByteArray("d.c>Pelun.1 @GetValue Er: Unknown channel c\n") << restart;
+    QTest::newRow("busy answer with an error: nothing is sent")
+        << QByteArray("d>Pelun.1 @IsBusy Er: Device offline\n") << Lines {};
+    QTest::newRow("refused set-up command: nothing is sent")
+        << QByteArray("d>Pelun.1 @SetTimerPreset Er: Preset out of range\n") << Lines {};
+    // Neither a number nor an error: the value 0, as before.
+    QTest::newRow("text that is no number")
+        << QByteArray("d.c>Pelun.1 @GetValue abc\n")
+        << (Lines { "Pelun>System _LevelAlert 1 1 0\n" } + restart);
+}
+
+void ConnectionWindowTest::errorAnswersAreNoValues()
+{
+    QFETCH(QByteArray, answer);
+    MonitorRig rig(parentPanel());
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    QTEST(rig.exchange(answer, &ok), "sent");
+    QVERIFY(ok);
+}
+
+void ConnectionWindowTest::staleReasons_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<bool>("hasValue");
+    QTest::addColumn<int>("ageMs");
+    QTest::addColumn<int>("staleAfterMs");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not logged in") << false << true << 0 << 4000 << "disconnected";
+    QTest::newRow("not logged in, no value yet") << false << false << 0 << 4000 << "disconnected";
+    QTest::newRow("current") << true << true << 4000 << 4000 << "";
+    QTest::newRow("too old") << true << true << 12500 << 4000 << "12 s old";
+    QTest::newRow("age test off") << true << true << 12500 << 0 << "";
+    QTest::newRow("no value yet") << true << false << 12500 << 4000 << "";
+}
+
+void ConnectionWindowTest::staleReasons()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, hasValue);
+    QFETCH(int, ageMs);
+    QFETCH(int, staleAfterMs);
+    ValueAge age;
+    age.loggedIn(1000);
+    if (hasValue)
+        age.valueCame(2000);
+    QTEST(age.staleReason(2000 + ageMs, loggedIn, staleAfterMs), "reason");
+}
+
+void ConnectionWindowTest::nudgesOncePerTimeout()
+{
+    ValueAge age;
+    age.loggedIn(10000);
+    QVERIFY(!age.nudgeDue(10900, 1000));
+    QVERIFY(age.nudgeDue(11000, 1000));
+    QVERIFY(!age.nudgeDue(11500, 1000));
+    // A tick that comes a little early still counts.
+    QVERIFY(age.nudgeDue(11990, 1000));
+    age.valueCame(12500);
+    QVERIFY(!age.nudgeDue(13000, 1000));
+    QVERIFY(age.nudgeDue(13500, 1000));
+    QVERIFY(!age.nudgeDue(99999, 0));
+}
+
+QTEST_MAIN(ConnectionWindowTest)
+#include "tst_connectionwindow.moc"

@@ -1,0 +1,207 @@
+#include "Kovra.h"
+#include "LoopbackPeer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The client's own account of its connection: the states it goes through and the reason it
+// gives for each loss, against a loopback peer that plays the server.
+class KovraStateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statesOfOneConnection();
+    void lossReasons_data();
+    void lossReasons();
+    void refusedConnection();
+    void serverNotReading();
+    void reConnectWithUnsentBytesReportsDisconnected();
+    void otherAnswersAreEmitted();
+};
+
+namespace {
+
+using State = Kovra::LinkState;
+
+// A client named "n" on a key file of its own, with its states and losses logged in order.
+class Rig
+{
+public:
+    explicit Rig(const QString &port)
+    {
+        QFile file(dir.filePath(QStringLiteral("n.key")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("k0 k1\n");
+        file.close();
+        kovra.SetUp(QStringLiteral("127.0.0.1"), port, QStringLiteral("n"),
+                    dir.filePath(QStringLiteral("n")));
+        QObject::connect(&kovra, &Kovra::LinkStateChanged,
+                         [this](State state, const QString &reason) {
+                             states << state;
+                             reasons << reason;
+                         });
+        QObject::connect(&kovra, &Kovra::Disconnected, [this] { events << "Disconnected"; });
+        QObject::connect(&kovra, &Kovra::ReConnected, [this] { events << "ReConnected"; });
+    }
+
+    bool waitForState(State state, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return !states.isEmpty() && states.last() == state; },
+                               timeoutMs);
+    }
+
+    // Challenge 0 and the reply to it; the confirmation when asked.
+    bool handshake(LoopbackPeer &peer, bool confirm)
+    {
+        kovra.ConnectToKovra();
+        if (!peer.waitForClient())
+            return false;
+        peer.send("0\n");
+        if (peer.takeLine() != "n k0\n")
+            return false;
+        if (!confirm)
+            return true;
+        peer.send("Welcome\n");
+        return waitForState(State::LoggedIn);
+    }
+
+    QTemporaryDir dir;
+    Kovra kovra;
+    QList<State> states;
+    QStringList reasons;
+    QStringList events;
+};
+
+} // namespace
+
+void KovraStateTest::statesOfOneConnection()
+{
+    LoopbackPeer peer;
+    Rig rig(peer.portText());
+    QCOMPARE(rig.kovra.linkState(), State::Idle);
+    QVERIFY(rig.handshake(peer, true));
+    QCOMPARE(rig.states,
+             (QList<State> { State::Connecting, State::AwaitingChallenge, State::LoggedIn }));
+    QCOMPARE(rig.kovra.serverAddress(), QStringLiteral("127.0.0.1:") + peer.portText());
+    peer.closeConnection();
+    QVERIFY(rig.waitForState(State::Lost));
+    QCOMPARE(rig.states.size(), 4);
+    QCOMPARE(rig.kovra.linkState(), State::Lost);
+    // No state is told twice, and the loss alone has a reason.
+    QCOMPARE(rig.reasons.mid(0, 3), QStringList({ QString(), QString(), QString() }));
+    QVERIFY(!rig.reasons.last().isEmpty());
+}
+
+void KovraStateTest::lossReasons_data()
+{
+    QTest::addColumn<bool>("challenge");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("before the challenge") << false << false << 0 << "closed by the server";
+    QTest::newRow("after the reply, unconfirmed")
+        << true << false << 0 << "closed right after the handshake";
+    QTest::newRow("at once after the confirmation")
+        << true << true << 0 << "closed right after the handshake";
+    QTest::newRow("after a while logged in") << true << true << 1500 << "closed by the server";
+}
+
+void KovraStateTest::lossReasons()
+{
+    QFETCH(bool, challenge);
+    QFETCH(bool, confirm);
+    QFETCH(int, heldMs);
+    LoopbackPeer peer;
+    Rig rig(peer.portText());
+    if (challenge) {
+        QVERIFY(rig.handshake(peer, confirm));
+    } else {
+        rig.kovra.ConnectToKovra();
+        QVERIFY(peer.waitForClient());
+        QVERIFY(rig.waitForState(State::AwaitingChallenge));
+    }
+    QTest::qWait(heldMs);
+    peer.closeConnection();
+    QVERIFY(rig.waitForState(State::Lost));
+    QTEST(rig.reasons.last(), "reason");
+    QCOMPARE(rig.states.count(State::Lost), 1);
+}
+
+void KovraStateTest::refusedConnection()
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    Rig rig(QString::number(port));
+    rig.kovra.ConnectToKovra();
+    QVERIFY(rig.waitForState(State::Lost));
+    QCOMPARE(rig.states, (QList<State> { State::Connecting, State::Lost }));
+    QCOMPARE(rig.reasons.last(), QStringLiteral("refused"));
+}
+
+// A server that stops reading: the client's lines pile up unsent until the limit, and then the
+// connection is dropped instead of growing further.
+void KovraStateTest::serverNotReading()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    Rig rig(QString::number(server.serverPort()));
+    rig.kovra.ConnectToKovra();
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    std::unique_ptr<QTcpSocket> stuck(server.nextPendingConnection());
+    stuck->setReadBufferSize(1);
+    stuck->write("0\n");
+    QVERIFY(rig.waitForState(State::AwaitingChallenge));
+    QTest::qWait(100);
+    stuck->write("Welcome\n");
+    QVERIFY(rig.waitForState(State::LoggedIn));
+
+    const QString params(64 * 1024, QLatin1Char('x'));
+    constexpr int mostSends = 1024; // 64 MiB, far beyond any system's socket buffers
+    int sends = 0;
+    while (rig.kovra.linkState() == State::LoggedIn && sends < mostSends) {
+        rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("Fill"),
+                              params);
+        ++sends;
+    }
+    QCOMPARE(rig.kovra.linkState(), State::Lost);
+    QCOMPARE(rig.reasons.last(), QStringLiteral("server not reading"));
+    QCOMPARE(rig.events, QStringList { "Disconnected" });
+    // Once dropped, further sends go nowhere.
+    rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("Fill"), params);
+    QCOMPARE(rig.states.count(State::Lost), 1);
+}
+
+void KovraStateTest::reConnectWithUnsentBytesReportsDisconnected()
+{
+    LoopbackPeer peer;
+    Rig rig(peer.portText());
+    QVERIFY(rig.handshake(peer, true));
+    // Written lines leave only once the event loop runs: these are still in the socket.
+    rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("Fill"),
+                          QString(100000, QLatin1Char('x')));
+    rig.kovra.ReConnect();
+    QCOMPARE(rig.events, QStringList({ "Disconnected", "ReConnected" }));
+    QCOMPARE(rig.states.mid(3), (QList<State> { State::Lost, State::Connecting }));
+    QVERIFY(peer.waitForClient());
+}
+
+void KovraStateTest::otherAnswersAreEmitted()
+{
+    LoopbackPeer peer;
+    Rig rig(peer.portText());
+    QStringList others;
+    QObject::connect(&rig.kovra, &Kovra::AnsOther, [&](const SMsg &msg) { others << msg.line; });
+    QVERIFY(rig.handshake(peer, true));
+    peer.send("d>n.3 @SetTimerPreset Er: Bad preset\nd>n.3 @IsBusy 0\nd.c>n.3 @GetValue 1\n"
+              "d>n.3 @Reset\n");
+    QVERIFY(QTest::qWaitFor([&] { return others.size() == 2; }, 5000));
+    QCOMPARE(others, QStringList({ "d>n.3 @SetTimerPreset Er: Bad preset", "d>n.3 @Reset" }));
+}
+
+QTEST_MAIN(KovraStateTest)
+#include "tst_kovrastate.moc"

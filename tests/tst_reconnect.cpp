@@ -1,0 +1,179 @@
+#include "BoundedWait.h"
+#include "FaultRun.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <csignal>
+
+// The monitor process when its connection fails or its answers go wrong, against kovra-sim:
+// what it tells on standard error, what it sends again, and what it never sends.
+class ReconnectTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void restartedServer_data();
+    void restartedServer();
+    void watchdogResumesCycle();
+    void unknownChannelGivesNoValue();
+    void retriedWithBackOff_data();
+    void retriedWithBackOff();
+    void serverNotReading();
+};
+
+namespace {
+
+constexpr int intervalMs = 500;
+const QByteArray reconnecting = "Reconnect Interval=" + QByteArray::number(intervalMs) + "\n";
+
+const QRegularExpression setUpFlgon
+    = record(QStringLiteral("System < Pelun\\.1>System flgon Counter1$"));
+const QRegularExpression setUpPreset
+    = record(QStringLiteral("Counter1 < Pelun\\.1>Counter1 SetTimerPreset 200000$"));
+const QRegularExpression anyConnection = record(QStringLiteral("\\* connected "));
+
+// Milliseconds of the day of each record that matches.
+QList<int> recordTimes(const QStringList &lines, const QRegularExpression &pattern)
+{
+    QList<int> times;
+    for (const QString &line : lines) {
+        if (!pattern.match(line).hasMatch())
+            continue;
+        times << QTime::fromString(line.left(12), QStringLiteral("HH:mm:ss.zzz"))
+                     .msecsSinceStartOfDay();
+    }
+    return times;
+}
+
+} // namespace
+
+void ReconnectTest::restartedServer_data()
+{
+    QTest::addColumn<QByteArray>("general");
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("reconnection on") << reconnecting << true;
+    QTest::newRow("default configuration") << QByteArray() << false;
+}
+
+// The server is killed and a new one listens on the same port.
+void ReconnectTest::restartedServer()
+{
+    QFETCH(QByteArray, general);
+    QFETCH(bool, comesBack);
+    Run run({});
+    QVERIFY(run.startMonitor(general));
+    QVERIFY(run.waitForCount(countStart, 1, 10000));
+    // Long enough logged in for the loss not to look like a refused key.
+    QTest::qWait(1200);
+    const quint16 port = run.sim.port();
+    QVERIFY(run.sim.stop(SIGKILL));
+
+    SimProcess second(QStringLiteral(KOVRA_SIM_BINARY));
+    QVERIFY(second.start(run.simArguments(port)));
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
+    if (!comesBack) {
+        QTest::qWait(3000);
+        QCOMPARE(recordTimes(second.output(), anyConnection).size(), 0);
+        QVERIFY(run.monitorOutput().contains("pelun.connection: disconnected"));
+        QCOMPARE(run.pelun.state(), QProcess::Running);
+        return;
+    }
+    QVERIFY(second.waitForOutput(countStart, 0, intervalMs + 2000) >= 0);
+    qInfo("values again %lld ms after the restart", sinceRestart.elapsed());
+    QVERIFY(second.waitForOutput(setUpFlgon) >= 0);
+    QVERIFY(second.waitForOutput(setUpPreset) >= 0);
+    const QByteArray told = run.monitorOutput();
+    QVERIFY(told.contains("pelun.connection: reconnecting"));
+    QVERIFY(told.contains("last loss: closed by the server"));
+}
+
+// One value answer is lost: the parent panel asks its driver again after "Value Timeout".
+void ReconnectTest::watchdogResumesCycle()
+{
+    Run run({ "drop=@GetValue" });
+    QVERIFY(run.startMonitor("Value Timeout=1000\n"));
+    const QRegularExpression dropped = record(QStringLiteral(
+        "\\* fault 127\\.0\\.0\\.1:\\d+ dropped Counter1\\.Ch1>Pelun\\.1 @GetValue 0$"));
+    QVERIFY(run.waitForCount(dropped, 1, 10000));
+    const int from = run.sim.output().size();
+    QVERIFY2(run.waitForCount(countStart, 2, 5000, from), "the measuring cycle stayed stopped");
+    QVERIFY(run.count(record(QStringLiteral("Counter1 < Pelun\\.1>Counter1 IsBusy$")), from) >= 1);
+}
+
+// A channel the driver does not have: its error answers are no values, so no level is
+// entered and nothing is reported; the device's cycle goes on for the channel it has.
+void ReconnectTest::unknownChannelGivesNoValue()
+{
+    QByteArray panels = panelsAndLevels;
+    panels.replace("ch=Ch1\n", "ch=Ch9\n");
+    Run run({});
+    QVERIFY(run.startMonitor(QByteArray(), panels));
+    QVERIFY(run.waitForCount(
+        record(QStringLiteral("Counter1 < Pelun\\.1>Counter1\\.Ch9 GetValue$")), 3, 10000));
+    QVERIFY(run.waitForCount(countStart, 3, 5000));
+    QCOMPARE(run.alertsOf(QStringLiteral("1")).size(), 0);
+    // The panel beside it takes its values as before.
+    QVERIFY(!run.alertsOf(QStringLiteral("2")).isEmpty());
+}
+
+void ReconnectTest::retriedWithBackOff_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("key refused") << "refuse"
+                                 << QByteArray("last loss: closed right after the handshake") << 4
+                                 << 8000;
+    // Each attempt waits 10 s for the confirmation before it counts as failed.
+    QTest::newRow("never confirmed")
+        << "no-confirm" << QByteArray("last loss: timed out waiting for the server to log in") << 2
+        << 15000;
+}
+
+void ReconnectTest::retriedWithBackOff()
+{
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, reason);
+    QFETCH(int, attempts);
+    QFETCH(int, timeoutMs);
+    Run run({ fault });
+    QVERIFY(run.startMonitor(reconnecting));
+    QVERIFY(run.waitForCount(anyConnection, attempts, timeoutMs));
+    QVERIFY2(waitUntil([&] { return run.monitorOutput().contains(reason); }, 3000),
+             run.monitorOutput().constData());
+    const QList<int> times = recordTimes(run.sim.output(), anyConnection);
+    QList<int> gaps;
+    for (int i = 1; i < times.size(); ++i)
+        gaps << times.at(i) - times.at(i - 1);
+    qInfo() << "gaps between attempts (ms):" << gaps;
+    QVERIFY(gaps.first() >= intervalMs - 100);
+    // Each failed attempt doubles the wait before the next.
+    for (int i = 1; i < gaps.size(); ++i)
+        QVERIFY2(gaps.at(i) > gaps.at(i - 1) * 3 / 2, "the wait did not grow");
+}
+
+// A server that never reads what the monitor answers it: the monitor drops the connection
+// instead of keeping the answers, and its memory stays bounded.
+void ReconnectTest::serverNotReading()
+{
+    Run run({ "no-read" });
+    QVERIFY(run.startMonitor());
+    QVERIFY(run.waitForCount(accepted, 1, 10000));
+    const int residentAtStart = resident(run.pelun.processId());
+    QVERIFY(waitUntil([&] { return run.monitorOutput().contains("last loss: server not reading"); },
+                      20000));
+    QVERIFY(run.waitForCount(lostPelun, 1, 10000));
+    const int residentAfter = resident(run.pelun.processId());
+    qInfo("resident memory: %d kB when accepted, %d kB after the loss", residentAtStart,
+          residentAfter);
+#if !defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(residentAfter - residentAtStart < 24 * 1024, "resident memory grew");
+#endif
+    QCOMPARE(run.pelun.state(), QProcess::Running);
+}
+
+QTEST_MAIN(ReconnectTest)
+#include "tst_reconnect.moc"
