@@ -7,11 +7,11 @@
 #include "ConnectionWatch.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
+#include "SupervisionConfig.h"
 #include "ValueLog.h"
+#include "ValueWatch.h"
 #include "WindowActions.h"
 #include "WindowFit.h"
-#include "SupervisionConfig.h"
-#include "ValueWatch.h"
 #include "aIC.h"
 
 #include <QSettings>

@@ -9,8 +9,8 @@ namespace LineLayout {
 QByteArray message(const QString &name, const QString &sub, const QString &receiver,
                    const QString &command, const QString &params)
 {
-    QString text = name % QLatin1Char('.') % sub % QLatin1Char('>') % receiver % QLatin1Char(' ')
-            % command;
+    QString text
+        = name % QLatin1Char('.') % sub % QLatin1Char('>') % receiver % QLatin1Char(' ') % command;
     if (!params.isEmpty())
         text += QLatin1Char(' ') % params;
     text += QLatin1Char('\n');
@@ -29,7 +29,7 @@ QByteArray toSystem(const QString &name, const QString &sub, const QString &text
 QByteArray answer(const SMsg &msg, const QString &text)
 {
     const QString line = msg.receiver % QLatin1Char('>') % msg.sender % QLatin1Char(' ') % text
-            % QLatin1Char('\n');
+        % QLatin1Char('\n');
     return line.toLatin1();
 }
 

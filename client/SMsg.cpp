@@ -3,12 +3,12 @@
 #include <algorithm>
 
 const SMsg::CommandEntry SMsg::commandTable[] = {
-    {QLatin1String("EmitAlertLevel"), EmitAlertLevel},
-    {QLatin1String("@IsBusy"), IsBusy},
-    {QLatin1String("@GetValue"), GetValue},
-    {QLatin1String("_ChangedIsBusy"), ChangedIsBusy},
-    {QLatin1String("_ChangedValue"), ChangedValue},
-    {QLatin1String(), NoCommand},
+    { QLatin1String("EmitAlertLevel"), EmitAlertLevel },
+    { QLatin1String("@IsBusy"), IsBusy },
+    { QLatin1String("@GetValue"), GetValue },
+    { QLatin1String("_ChangedIsBusy"), ChangedIsBusy },
+    { QLatin1String("_ChangedValue"), ChangedValue },
+    { QLatin1String(), NoCommand },
 };
 
 namespace {

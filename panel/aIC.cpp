@@ -10,8 +10,8 @@
 #include "SMsg.h"
 #include "ValueTrail.h"
 
-#include <QDateTime>
 #include "SenderAddress.h"
+#include <QDateTime>
 
 namespace {
 

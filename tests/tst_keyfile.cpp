@@ -18,10 +18,10 @@ void KeyFileTest::readKeys_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("two lines") << QByteArray("k0 k1\nk2\n") << QStringList{"k0", "k1", "k2"};
+    QTest::newRow("two lines") << QByteArray("k0 k1\nk2\n") << QStringList { "k0", "k1", "k2" };
     QTest::newRow("blank lines, tabs, runs of blanks, CRLF")
-            << QByteArray("\n\n  k0\t\tk1   \r\n\n\tk2 \n\n") << QStringList{"k0", "k1", "k2"};
-    QTest::newRow("no final newline") << QByteArray("only") << QStringList{"only"};
+        << QByteArray("\n\n  k0\t\tk1   \r\n\n\tk2 \n\n") << QStringList { "k0", "k1", "k2" };
+    QTest::newRow("no final newline") << QByteArray("only") << QStringList { "only" };
     QTest::newRow("empty") << QByteArray() << QStringList();
     QTest::newRow("whitespace only") << QByteArray(" \n\t \n") << QStringList();
 }
@@ -39,7 +39,7 @@ void KeyFileTest::selection_data()
     QTest::addColumn<QByteArray>("challenge");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("key");
-    const QStringList three{"k0", "k1", "k2"};
+    const QStringList three { "k0", "k1", "k2" };
     QTest::newRow("7 of 3") << QByteArray("7\n") << three << "k1";
     QTest::newRow("blanks and CR around") << QByteArray(" 7 \r\n") << three << "k1";
     QTest::newRow("0") << QByteArray("0\n") << three << "k0";

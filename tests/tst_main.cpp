@@ -41,10 +41,10 @@ void MainTest::badCommandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
-    QTest::newRow("-c without a file") << QStringList{"-c"} << "Missing value after '-c'.";
+    QTest::newRow("unknown option") << QStringList { "--bogus" } << "Unknown option 'bogus'.";
+    QTest::newRow("-c without a file") << QStringList { "-c" } << "Missing value after '-c'.";
     QTest::newRow("--config without a file")
-            << QStringList{"--config"} << "Missing value after '--config'.";
+        << QStringList { "--config" } << "Missing value after '--config'.";
 }
 
 void MainTest::badCommandLine()

@@ -26,67 +26,83 @@ void SMsgTest::parse_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("code");
-    QTest::addColumn<QStringList>("senderParts");   // sender, node, sub
+    QTest::addColumn<QStringList>("senderParts"); // sender, node, sub
     QTest::addColumn<QStringList>("receiverParts"); // receiver, node, sub
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("params");
     QTest::addColumn<QStringList>("paramList");
 
     QTest::newRow("answer, split at the last dot")
-            << "a.b.c>d.e @GetValue 12" << "a.b.c>d.e @GetValue 12" << int(SMsg::Ans)
-            << int(SMsg::GetValue) << QStringList{"a.b.c", "a.b", "c"}
-            << QStringList{"d.e", "d", "e"} << "@GetValue" << "12" << QStringList{"12"};
+        << "a.b.c>d.e @GetValue 12"
+        << "a.b.c>d.e @GetValue 12" << int(SMsg::Ans) << int(SMsg::GetValue)
+        << QStringList { "a.b.c", "a.b", "c" } << QStringList { "d.e", "d", "e" } << "@GetValue"
+        << "12" << QStringList { "12" };
     QTest::newRow("simplified: blanks, tab, CR")
-            << "  a>b\tEmitAlertLevel   \r" << "a>b EmitAlertLevel" << int(SMsg::Ask)
-            << int(SMsg::EmitAlertLevel) << QStringList{"a", "a", ""} << QStringList{"b", "b", ""}
-            << "EmitAlertLevel" << "" << QStringList();
+        << "  a>b\tEmitAlertLevel   \r"
+        << "a>b EmitAlertLevel" << int(SMsg::Ask) << int(SMsg::EmitAlertLevel)
+        << QStringList { "a", "a", "" } << QStringList { "b", "b", "" } << "EmitAlertLevel"
+        << "" << QStringList();
     QTest::newRow("event, params simplified")
-            << "a>d _ChangedValue 1   2" << "a>d _ChangedValue 1 2" << int(SMsg::Ev)
-            << int(SMsg::ChangedValue) << QStringList{"a", "a", ""} << QStringList{"d", "d", ""}
-            << "_ChangedValue" << "1 2" << QStringList{"1", "2"};
-    QTest::newRow("busy answer") << "d>n.3 @IsBusy 1" << "d>n.3 @IsBusy 1" << int(SMsg::Ans)
-                                 << int(SMsg::IsBusy) << QStringList{"d", "d", ""}
-                                 << QStringList{"n.3", "n", "3"} << "@IsBusy" << "1"
-                                 << QStringList{"1"};
-    QTest::newRow("busy event") << "d>n.3 _ChangedIsBusy 0" << "d>n.3 _ChangedIsBusy 0"
-                                << int(SMsg::Ev) << int(SMsg::ChangedIsBusy)
-                                << QStringList{"d", "d", ""} << QStringList{"n.3", "n", "3"}
-                                << "_ChangedIsBusy" << "0" << QStringList{"0"};
-    QTest::newRow("no >") << "just words here" << "just words here" << int(SMsg::Malformed)
-                          << int(SMsg::NoCommand) << QStringList{"", "", ""}
-                          << QStringList{"", "", ""} << "" << "just words here" << QStringList();
+        << "a>d _ChangedValue 1   2"
+        << "a>d _ChangedValue 1 2" << int(SMsg::Ev) << int(SMsg::ChangedValue)
+        << QStringList { "a", "a", "" } << QStringList { "d", "d", "" } << "_ChangedValue"
+        << "1 2" << QStringList { "1", "2" };
+    QTest::newRow("busy answer") << "d>n.3 @IsBusy 1"
+                                 << "d>n.3 @IsBusy 1" << int(SMsg::Ans) << int(SMsg::IsBusy)
+                                 << QStringList { "d", "d", "" } << QStringList { "n.3", "n", "3" }
+                                 << "@IsBusy"
+                                 << "1" << QStringList { "1" };
+    QTest::newRow("busy event") << "d>n.3 _ChangedIsBusy 0"
+                                << "d>n.3 _ChangedIsBusy 0" << int(SMsg::Ev)
+                                << int(SMsg::ChangedIsBusy) << QStringList { "d", "d", "" }
+                                << QStringList { "n.3", "n", "3" } << "_ChangedIsBusy"
+                                << "0" << QStringList { "0" };
+    QTest::newRow("no >") << "just words here"
+                          << "just words here" << int(SMsg::Malformed) << int(SMsg::NoCommand)
+                          << QStringList { "", "", "" } << QStringList { "", "", "" } << ""
+                          << "just words here" << QStringList();
     QTest::newRow("no blank after >")
-            << "a.b>c" << "a.b>c" << int(SMsg::Malformed) << int(SMsg::NoCommand)
-            << QStringList{"a.b", "a", "b"} << QStringList{"", "", ""} << "" << "c" << QStringList();
-    QTest::newRow("empty line") << "" << "" << int(SMsg::Malformed) << int(SMsg::NoCommand)
-                                << QStringList{"", "", ""} << QStringList{"", "", ""} << "" << ""
-                                << QStringList();
+        << "a.b>c"
+        << "a.b>c" << int(SMsg::Malformed) << int(SMsg::NoCommand)
+        << QStringList { "a.b", "a", "b" } << QStringList { "", "", "" } << ""
+        << "c" << QStringList();
+    QTest::newRow("empty line") << ""
+                                << "" << int(SMsg::Malformed) << int(SMsg::NoCommand)
+                                << QStringList { "", "", "" } << QStringList { "", "", "" } << ""
+                                << "" << QStringList();
     QTest::newRow("blank in the sender")
-            << "a b>c IsBusy" << "a b>c IsBusy" << int(SMsg::Ask) << int(SMsg::NoCommand)
-            << QStringList{"a b", "a b", ""} << QStringList{"c", "c", ""} << "IsBusy" << ""
-            << QStringList();
-    QTest::newRow("empty receiver") << "a> b c" << "a> b c" << int(SMsg::Ask)
-                                    << int(SMsg::NoCommand) << QStringList{"a", "a", ""}
-                                    << QStringList{"", "", ""} << "b" << "c" << QStringList{"c"};
+        << "a b>c IsBusy"
+        << "a b>c IsBusy" << int(SMsg::Ask) << int(SMsg::NoCommand)
+        << QStringList { "a b", "a b", "" } << QStringList { "c", "c", "" } << "IsBusy"
+        << "" << QStringList();
+    QTest::newRow("empty receiver")
+        << "a> b c"
+        << "a> b c" << int(SMsg::Ask) << int(SMsg::NoCommand) << QStringList { "a", "a", "" }
+        << QStringList { "", "", "" } << "b"
+        << "c" << QStringList { "c" };
     QTest::newRow("second > belongs to the receiver")
-            << "a>b>c _x" << "a>b>c _x" << int(SMsg::Ev) << int(SMsg::NoCommand)
-            << QStringList{"a", "a", ""} << QStringList{"b>c", "b>c", ""} << "_x" << ""
-            << QStringList();
+        << "a>b>c _x"
+        << "a>b>c _x" << int(SMsg::Ev) << int(SMsg::NoCommand) << QStringList { "a", "a", "" }
+        << QStringList { "b>c", "b>c", "" } << "_x"
+        << "" << QStringList();
     QTest::newRow("trailing dot gives an empty sub")
-            << "n.>d. GetValue" << "n.>d. GetValue" << int(SMsg::Ask) << int(SMsg::NoCommand)
-            << QStringList{"n.", "n", ""} << QStringList{"d.", "d", ""} << "GetValue" << ""
-            << QStringList();
-    QTest::newRow("bare prefix") << "a>b @" << "a>b @" << int(SMsg::Ans) << int(SMsg::NoCommand)
-                                 << QStringList{"a", "a", ""} << QStringList{"b", "b", ""} << "@"
+        << "n.>d. GetValue"
+        << "n.>d. GetValue" << int(SMsg::Ask) << int(SMsg::NoCommand)
+        << QStringList { "n.", "n", "" } << QStringList { "d.", "d", "" } << "GetValue"
+        << "" << QStringList();
+    QTest::newRow("bare prefix") << "a>b @"
+                                 << "a>b @" << int(SMsg::Ans) << int(SMsg::NoCommand)
+                                 << QStringList { "a", "a", "" } << QStringList { "b", "b", "" }
+                                 << "@"
                                  << "" << QStringList();
     QTest::newRow("UTF-8 text") << QString::fromUtf8("zähler.1>n @GetValue 3,5 µs")
                                 << QString::fromUtf8("zähler.1>n @GetValue 3,5 µs")
                                 << int(SMsg::Ans) << int(SMsg::GetValue)
-                                << QStringList{QString::fromUtf8("zähler.1"),
-                                               QString::fromUtf8("zähler"), "1"}
-                                << QStringList{"n", "n", ""} << "@GetValue"
+                                << QStringList { QString::fromUtf8("zähler.1"),
+                                                 QString::fromUtf8("zähler"), "1" }
+                                << QStringList { "n", "n", "" } << "@GetValue"
                                 << QString::fromUtf8("3,5 µs")
-                                << QStringList{"3,5", QString::fromUtf8("µs")};
+                                << QStringList { "3,5", QString::fromUtf8("µs") };
 }
 
 void SMsgTest::parse()
@@ -103,8 +119,8 @@ void SMsgTest::parse()
     QCOMPARE(msg.kind, kind);
     if (kind != SMsg::Malformed)
         QTEST(int(msg.code), "code");
-    QCOMPARE((QStringList{msg.sender, msg.senderNode, msg.senderSub}), senderParts);
-    QCOMPARE((QStringList{msg.receiver, msg.receiverNode, msg.receiverSub}), receiverParts);
+    QCOMPARE((QStringList { msg.sender, msg.senderNode, msg.senderSub }), senderParts);
+    QCOMPARE((QStringList { msg.receiver, msg.receiverNode, msg.receiverSub }), receiverParts);
     QTEST(msg.command, "command");
     QTEST(msg.params, "params");
     QTEST(msg.paramList, "paramList");
@@ -219,20 +235,21 @@ void SMsgTest::layouts_data()
     QTest::addColumn<QByteArray>("expected");
     const QString n = QStringLiteral("n");
     QTest::newRow("message without params")
-            << LineLayout::message(n, "3", "d", "GetValue", QString()) << QByteArray("n.3>d GetValue\n");
+        << LineLayout::message(n, "3", "d", "GetValue", QString())
+        << QByteArray("n.3>d GetValue\n");
     QTest::newRow("message with params")
-            << LineLayout::message(n, "3", "d", "SetTimerPreset", "1e+06")
-            << QByteArray("n.3>d SetTimerPreset 1e+06\n");
+        << LineLayout::message(n, "3", "d", "SetTimerPreset", "1e+06")
+        << QByteArray("n.3>d SetTimerPreset 1e+06\n");
     QTest::newRow("message from an empty sub keeps the dot")
-            << LineLayout::message(n, QString(), "d", "GetValue", QString())
-            << QByteArray("n.>d GetValue\n");
-    QTest::newRow("to System without sub") << LineLayout::toSystem(n, QString(), "t")
-                                           << QByteArray("n>System t\n");
-    QTest::newRow("to System from a sub") << LineLayout::toSystem(n, "3", "flgon d")
-                                          << QByteArray("n.3>System flgon d\n");
+        << LineLayout::message(n, QString(), "d", "GetValue", QString())
+        << QByteArray("n.>d GetValue\n");
+    QTest::newRow("to System without sub")
+        << LineLayout::toSystem(n, QString(), "t") << QByteArray("n>System t\n");
+    QTest::newRow("to System from a sub")
+        << LineLayout::toSystem(n, "3", "flgon d") << QByteArray("n.3>System flgon d\n");
     QTest::newRow("Latin-1 on the wire")
-            << LineLayout::toSystem(n, QString(), QString::fromUtf8("Zähler"))
-            << QByteArray("n>System Z\xe4hler\n");
+        << LineLayout::toSystem(n, QString(), QString::fromUtf8("Zähler"))
+        << QByteArray("n>System Z\xe4hler\n");
 }
 
 void SMsgTest::layouts()
