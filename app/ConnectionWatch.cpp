@@ -55,16 +55,17 @@ QString ConnectionWatch::stateInWords() const
     }
 }
 
+// What an operator needs first comes first: a narrow window cuts the line at its end.
 QString ConnectionWatch::statusText() const
 {
-    QStringList parts { stateInWords(), kovra->serverAddress(), QStringLiteral("node ") + nodeName,
-                        QStringLiteral("since ") + clockTime(since) };
+    QStringList parts { stateInWords(), QStringLiteral("since ") + clockTime(since) };
     if (!lastLoss.isEmpty())
         parts << QStringLiteral("last loss: ") + lastLoss;
     if (state == Kovra::LinkState::Lost && supervisor && supervisor->retryPending())
         parts << QStringLiteral("attempt %1 at %2")
                      .arg(supervisor->nextAttemptNumber())
                      .arg(clockTime(supervisor->nextAttemptAt()));
+    parts << kovra->serverAddress() << QStringLiteral("node ") + nodeName;
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 

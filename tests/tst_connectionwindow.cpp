@@ -51,7 +51,8 @@ void ConnectionWindowTest::titleAndStatusFollowTheConnection()
     MonitorRig rig(parentPanel());
     QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connecting"));
     const QString address = QStringLiteral("127.0.0.1:") + rig.peer.portText();
-    QVERIFY(status(rig).startsWith(QStringLiteral("connecting \u00b7 ") + address));
+    QVERIFY(status(rig).startsWith(QStringLiteral("connecting \u00b7 since ")));
+    QVERIFY(status(rig).contains(QStringLiteral(" \u00b7 ") + address));
     QVERIFY(status(rig).contains(QStringLiteral("node Pelun")));
 
     bool ok = false;
@@ -83,7 +84,7 @@ void ConnectionWindowTest::reconnectingTellsTheNextAttempt()
     QVERIFY(QTest::qWaitFor(
         [&] { return rig.window().windowTitle() == dash + QStringLiteral("reconnecting"); }, 5000));
     const QRegularExpressionMatch next
-        = QRegularExpression(QStringLiteral("attempt 1 at (\\d\\d:\\d\\d:\\d\\d)$"))
+        = QRegularExpression(QStringLiteral("attempt 1 at (\\d\\d:\\d\\d:\\d\\d) "))
               .match(status(rig));
     QVERIFY2(next.hasMatch(), qPrintable(status(rig)));
     const QTime at = QTime::fromString(next.captured(1), QStringLiteral("HH:mm:ss"));
