@@ -16,9 +16,11 @@ namespace {
 constexpr int subpixels = 64;
 constexpr int halfPixel = subpixels / 2;
 
+// Multiplied, not shifted: a falling line's step is negative, and shifting a negative number
+// left is undefined in C++17.
 int fixedStep(int minor, int major)
 {
-    return int((qint64(minor) << 16) / major);
+    return int(qint64(minor) * 65536 / major);
 }
 
 class Raster
