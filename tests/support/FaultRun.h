@@ -138,7 +138,9 @@ public:
     {
         if (!signIn())
             return false;
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        // A monitor built with the sanitizers on a loaded machine can take many seconds to
+        // work through a burst, and answers only after it.
+        for (int attempt = 0; attempt < 30; ++attempt) {
             const int from = sim.output().size();
             console.send("Console>Pelun.7 EmitAlertLevel");
             const bool answered = waitUntil(
