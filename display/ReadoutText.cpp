@@ -44,6 +44,38 @@ double shownMagnitude(double v)
     return std::min(v, largestShown); // NaN stays NaN
 }
 
+// The shown value as a whole number of thousandths, from which every digit of the readout is
+// taken. Cutting each digit from the value on its own lets the binary error of a decimal
+// value reach some digits and not others: 6.27 is stored as 6.26999..., and its digits cut
+// one by one read 6.279. A product within a billionth of a whole number of thousandths is
+// that number (it is the value's own decimal digits); anything else is cut, never rounded, so
+// that 9.99999 still reads 9.999.
+struct Thousandths
+{
+    bool defined = false;
+    qint64 count = 0;
+
+    QChar digit(int n) const
+    {
+        if (!defined)
+            return dash;
+        qint64 rest = count;
+        for (int i = -3; i < n; ++i)
+            rest /= 10;
+        return QLatin1Char(char('0' + int(rest % 10)));
+    }
+};
+
+Thousandths thousandthsOf(double shown)
+{
+    const double scaled = shown * 1000.0;
+    if (!(scaled >= 0.0 && scaled <= largestShown * 1000.0 + 0.5))
+        return {};
+    const double nearest = std::round(scaled);
+    const bool representationError = std::abs(scaled - nearest) <= 1e-9 * std::max(1.0, scaled);
+    return { true, qint64(representationError ? nearest : std::floor(scaled)) };
+}
+
 } // namespace
 
 QString aICDisp::digitText(double v, int n)
@@ -54,17 +86,18 @@ QString aICDisp::digitText(double v, int n)
 QString aICDisp::mainDigits(double v)
 {
     const double shown = shownMagnitude(v);
-    QChar tens = v < 0.0 ? dash : digitAt(shown, 1);
+    const Thousandths count = thousandthsOf(shown);
+    QChar tens = v < 0.0 ? dash : count.digit(1);
     if (tens == QLatin1Char('0'))
         tens = QLatin1Char(' ');
-    const QChar digits[] = { tens, digitAt(shown, 0), QLatin1Char('.'), digitAt(shown, -1) };
+    const QChar digits[] = { tens, count.digit(0), QLatin1Char('.'), count.digit(-1) };
     return QString(digits, 4);
 }
 
 QString aICDisp::extraDigits(double v)
 {
-    const double shown = shownMagnitude(v);
-    const QChar digits[] = { digitAt(shown, -2), digitAt(shown, -3) };
+    const Thousandths count = thousandthsOf(shownMagnitude(v));
+    const QChar digits[] = { count.digit(-2), count.digit(-3) };
     return QString(digits, 2);
 }
 

@@ -68,6 +68,11 @@ void ReadoutTest::digits_data()
                                    << "00";
     QTest::newRow("undefined: dashes") << qQNaN() << "--.-"
                                        << "--";
+    // Stored as 6.26999...: its digits are still its own, not 6.279 (nor 6.269).
+    QTest::newRow("627 of a full scale of 1000") << 627.0 / 1000.0 * 10.0 << " 6.2"
+                                                 << "70";
+    QTest::newRow("stored just above its digits") << 0.1 + 0.2 << " 0.3"
+                                                  << "00";
 }
 
 void ReadoutTest::digits()
