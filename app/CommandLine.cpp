@@ -6,31 +6,47 @@
 
 namespace {
 
-// Qt's own options of a GUI application, which the application object takes from the
-// command line when the window starts. Accepted here, unlisted, so that they keep working
-// although the options are parsed before that object exists.
-void acceptQtOptions(QCommandLineParser &parser)
+// Qt's own options of a GUI application ("-platform offscreen"), which the application object
+// takes from the command line when the window starts. The options are parsed before that
+// object exists, so these are taken out first: read as the parser reads one dash, "-platform"
+// would be the short options -p -l -a ..., and "-c FILE" keeps its compact form "-cFILE".
+const QStringList qtOptionsWithValue {
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+    QStringLiteral("display"),         QStringLiteral("geometry"),
+    QStringLiteral("style"),           QStringLiteral("stylesheet"),
+    QStringLiteral("qmljsdebugger")
+};
+const QStringList qtOptionsWithoutValue { QStringLiteral("reverse"),
+                                          QStringLiteral("widgetcount") };
+
+// The option's name without its dashes and any "=value"; empty for what is not an option.
+QString qtOptionName(const QString &argument)
 {
-    const QStringList withValue {
-        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
-        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
-        QStringLiteral("display"),         QStringLiteral("geometry"),
-        QStringLiteral("style"),           QStringLiteral("stylesheet"),
-        QStringLiteral("qmljsdebugger")
-    };
-    const QStringList withoutValue { QStringLiteral("reverse"), QStringLiteral("widgetcount") };
-    for (const QString &name : withValue) {
-        QCommandLineOption option(name, QString(), QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
+    if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("--"))
+        return QString();
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    return name.left(name.indexOf(QLatin1Char('=')));
+}
+
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString name = i == 0 ? QString() : qtOptionName(argument);
+        if (qtOptionsWithoutValue.contains(name))
+            continue;
+        if (qtOptionsWithValue.contains(name)) {
+            if (!argument.contains(QLatin1Char('=')))
+                ++i; // its value
+            continue;
+        }
+        kept.append(argument);
     }
-    for (const QString &name : withoutValue) {
-        QCommandLineOption option(name);
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    return kept;
 }
 
 } // namespace
@@ -46,18 +62,15 @@ CommandLine::CommandLine()
 {
     parser.setApplicationDescription(
         QStringLiteral("Monitor of counter channels on a Kovra message server."));
-    // Qt's options have one dash and a whole word ("-platform offscreen").
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(configOption);
     parser.addOption(checkOption);
     parser.addHelpOption();
     parser.addVersionOption();
-    acceptQtOptions(parser);
 }
 
 bool CommandLine::parse(const QStringList &arguments)
 {
-    return parser.parse(arguments);
+    return parser.parse(withoutQtOptions(arguments));
 }
 
 bool CommandLine::helpOrVersionRequested() const

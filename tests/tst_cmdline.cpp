@@ -92,6 +92,10 @@ void CommandLineTest::commandLines_data()
         << QStringList { "-c", "nosuch.ini" } << localConfig << 1 << false
         << "pelun: cannot read configuration file 'nosuch.ini': No such file or directory"
         << QString();
+    QTest::newRow("-c with its file in the same word")
+        << QStringList { "-cnosuch.ini" } << localConfig << 1 << false
+        << "pelun: cannot read configuration file 'nosuch.ini': No such file or directory"
+        << QString();
     QTest::newRow("-c of a folder") << QStringList { "-c", "folder" } << localConfig << 1 << false
                                     << "pelun: cannot read configuration file 'folder': Is a "
                                        "directory"
