@@ -171,7 +171,8 @@ def run_load(bin_dir, key_file, work, load, least_values_per_panel_s=0.0):
 
 
 def load_rows(bin_dir, key_file, work):
-    least = {STEADY: LEAST_VALUES_PER_PANEL_S, VALUE_LOG: LEAST_VALUES_PER_PANEL_S}
+    # The log's cost is per value, so its run counts at whatever rate the server delivered.
+    least = {STEADY: LEAST_VALUES_PER_PANEL_S}
     measured = {load: run_load(bin_dir, key_file, work, load, least.get(load, 0.0))
                 for load in SCALING + [VALUE_LOG, UNPACED]}
     steady, unpaced = measured[STEADY], measured[UNPACED]
@@ -191,6 +192,8 @@ def load_rows(bin_dir, key_file, work):
                          unpaced["server_core_percent"], None, 1),
         report.value_row("whole program, value log on: CPU us per value",
                          measured[VALUE_LOG]["us_per_value"], None, 1),
+        report.value_row("whole program, value log on: values per panel and second",
+                         measured[VALUE_LOG]["values_per_panel_s"], None, 1),
     ]
     for load in SCALING:
         for figure, what in (("us_per_value", "CPU us per value"),
