@@ -20,8 +20,9 @@ MIN_TIME_S = 0.3
 MICRO_TIMEOUT_S = 180
 STARTUP_PANELS = 100
 # Below this the paced server did not deliver the load of the steady rows (10 per second
-# asked); the scaling rows say what was delivered instead.
-LEAST_VALUES_PER_PANEL_S = 8.0
+# asked, about 8 to 9 delivered, since each cycle also waits for the round trips); the
+# scaling rows say what was delivered instead.
+LEAST_VALUES_PER_PANEL_S = 6.5
 
 # A whole-program run: panels, whether the server paces the counts, whether the value log is
 # on, seconds of warm-up (a trace holds 200 values, 20 s at 10 per second) and of measuring,
