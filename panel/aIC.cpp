@@ -8,10 +8,12 @@
 #include "PanelStatus.h"
 #include "PanelTools.h"
 #include "SMsg.h"
+#include "SenderAddress.h"
 #include "ValueTrail.h"
 
-#include "SenderAddress.h"
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +70,15 @@ void aIC::setLevelTable(const AlertLevelTable *table)
 {
     levelTable = table;
     disp->setLevelTable(table);
+    // As wide as the widest name, once: a label of a fixed size that changes its text leaves
+    // the layouts alone, where a label that follows its text would lay out the whole window
+    // again at each change of level.
+    int widest = 0;
+    if (table) {
+        for (const AlertLevel &level : table->levels)
+            widest = std::max(widest, LevelName->fontMetrics().horizontalAdvance(level.Name));
+    }
+    LevelName->setFixedSize(widest, LevelName->fontMetrics().height());
 }
 
 void aIC::setBackground(const QColor &colour)

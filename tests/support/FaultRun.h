@@ -159,27 +159,45 @@ public:
     // sends none, but routes the console's lines all the same.
     bool signIn()
     {
-        if (!console.connectTo(sim.port()))
+        // Only the lines from here on are searched: after bursts the record holds tens of
+        // thousands, and a search of them all on every poll left the server's output unread
+        // long enough (in a sanitizer build) for the server to stall on writing it.
+        const int from = sim.output().size();
+        // A server that writes every byte on its own is slow to take a new client while it
+        // sends a burst.
+        constexpr int busyServerMs = 30000;
+        if (!console.connectTo(sim.port(), busyServerMs))
             return false;
-        const QByteArray challenge = console.readLine();
+        const QByteArray challenge = console.readLine(busyServerMs);
         if (challenge.isNull())
             return false;
         const QString key = KeyFile::keyAt(keys, KeyFile::challengeNumber(challenge));
         console.send("Console " + key.toUtf8());
-        return waitForCount(consoleAccepted, 1, 5000);
+        return waitForCount(consoleAccepted, 1, busyServerMs, from);
     }
 
     // The level alerts of one panel from line `from` on, as (level, value).
+    // The level alerts are read once, as the record grows: after bursts it holds tens of
+    // thousands of lines, and searching them all on every poll (slow in a sanitizer build)
+    // left the server's output unread long enough for the server to stall on writing it.
     QList<QPair<int, double>> alertsOf(const QString &id, int from = 0)
     {
-        QList<QPair<int, double>> alerts;
         const QStringList lines = sim.output();
-        for (int i = from; i < lines.size(); ++i) {
-            const QRegularExpressionMatch match = levelAlert.match(lines.at(i));
-            if (match.hasMatch() && match.captured(1) == id)
-                alerts.append({ match.captured(2).toInt(), match.captured(3).toDouble() });
+        for (; alertsRead < lines.size(); ++alertsRead) {
+            const QString &line = lines.at(alertsRead);
+            if (!line.contains(QLatin1String("_LevelAlert")))
+                continue;
+            const QRegularExpressionMatch match = levelAlert.match(line);
+            if (match.hasMatch())
+                alerts.append({ alertsRead, match.captured(1), match.captured(2).toInt(),
+                                match.captured(3).toDouble() });
         }
-        return alerts;
+        QList<QPair<int, double>> found;
+        for (const Alert &alert : qAsConst(alerts)) {
+            if (alert.line >= from && alert.id == id)
+                found.append({ alert.level, alert.value });
+        }
+        return found;
     }
 
     // Everything the monitor wrote to its standard output and error so far.
@@ -196,4 +214,15 @@ public:
     QProcess pelun;
     LineClient console;
     QByteArray output;
+
+private:
+    struct Alert
+    {
+        int line;
+        QString id;
+        int level;
+        double value;
+    };
+    QList<Alert> alerts;
+    int alertsRead = 0;
 };
