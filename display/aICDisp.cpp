@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVarLengthArray>
 
-#include <algorithm>
 #include <limits>
 
 namespace {
@@ -85,14 +84,7 @@ void aICDisp::pushValue(double raw)
 
 int aICDisp::lookupLevel(double v, bool *eventOnActivated, QColor *colour)
 {
-    const AlertLevel *match = nullptr;
-    if (levelTable) {
-        const auto &levels = levelTable->levels;
-        const auto found = std::find_if(levels.cbegin(), levels.cend(),
-                                        [v](const AlertLevel &level) { return level.contains(v); });
-        if (found != levels.cend())
-            match = &*found;
-    }
+    const AlertLevel *match = levelTable ? levelTable->find(v) : nullptr;
     if (!match) {
         if (colour)
             *colour = noLevelColour;

@@ -203,7 +203,7 @@ void aIC::startNextCount()
 
 void aIC::answerOther(const SMsg &msg)
 {
-    if ((msg.sender == driver || msg.sender == chAddress) && isErrorAnswer(msg))
+    if ((isFrom(msg.sender, driver) || isFrom(msg.sender, chAddress)) && isErrorAnswer(msg))
         showError(msg);
 }
 
