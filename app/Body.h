@@ -3,39 +3,25 @@
 #include "ui_Body.h"
 
 #include <QMainWindow>
-#include <QString>
-#include <QStringList>
-#include <QVector>
 
-#include <memory>
+class FrameClock;
+class Session;
 
-class Kovra;
-class aIC;
-class QSettings;
-struct AlertLevelTable;
-
-// The one window. Its constructor does the whole start-up: form, configuration, client,
-// alert levels, one panel per module and, last, the connection to the server.
+// The one window: the session's panels in their grid cells, the connection's state in the
+// title and the status line, and the window's keys. Its displays are repainted together by
+// its one clock.
 class Body : public QMainWindow, private Ui::Body
 {
     Q_OBJECT
 
 public:
-    explicit Body(const QString &configFile);
+    explicit Body(Session &session);
     ~Body() override;
 
 private:
-    void initKovra();
-    void initAlertLevels();
-    void initPanels();
-    void initSupervision();
+    void placePanels();
+    void showConnection();
 
-    // Panels and displays hold plain pointers to the client and the level table, so the
-    // destructor removes them before these members go.
-    std::unique_ptr<Kovra> kovra;
-    QString nodeName;
-    QStringList moduleNames;
-    std::unique_ptr<QSettings> settings;
-    QVector<aIC *> panels; // owned by the central widget, in module order
-    std::unique_ptr<AlertLevelTable> alertLevels;
+    Session &session;
+    FrameClock *clock;
 };

@@ -1,10 +1,10 @@
 #include "ValueLog.h"
 
+#include "ChannelState.h"
 #include "ConfigKeys.h"
 #include "Conversions.h"
 #include "Csv.h"
 #include "PanelStatus.h"
-#include "ValueTrail.h"
 #include "aIC.h"
 
 #include <QLoggingCategory>
@@ -48,7 +48,7 @@ ValueLog::ValueLog(const QString &path, QObject *parent)
 void ValueLog::watch(const aIC *panel)
 {
     const PanelStatus status = panel->status();
-    connect(panel->values(), &ValueTrail::taken, this,
+    connect(panel->channel(), &ChannelState::taken, this,
             [this, name = status.moduleName, address = status.chAddress](const TakenValue &value) {
                 append(name, address, value);
             });

@@ -1,6 +1,7 @@
 #include "Body.h"
 #include "CommandLine.h"
 #include "ConfigReport.h"
+#include "Session.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -56,7 +57,15 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     ConfigReport::warnAtStart(configFile, commandLine.configGiven());
-    Body window(configFile);
+    Session session(configFile);
+    QString problem;
+    // Told on standard error itself, not through the debug messages that logging rules can mute.
+    if (!session.setUp(&problem)) {
+        tell(problem);
+        return 1;
+    }
+    Body window(session);
+    session.connectToServer();
     window.show();
     return app.exec();
 }

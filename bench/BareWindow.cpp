@@ -1,6 +1,7 @@
 #include "BareWindow.h"
 
 #include "AlertLevel.h"
+#include "ChannelState.h"
 #include "ModuleConfig.h"
 #include "aICDisp.h"
 
@@ -26,9 +27,11 @@ BareWindow::BareWindow(const QString &configFile)
         layout->setContentsMargins(1, 1, 1, 1);
         layout->setSpacing(2);
         layout->addWidget(new QLabel(module.name));
+        auto *channel = new ChannelState(panel);
+        channel->setFullScale(module.fullScale);
+        channel->setLevelTable(levels.get());
         auto *display = new aICDisp;
-        display->setFullScale(module.fullScale);
-        display->setLevelTable(levels.get());
+        display->setChannel(channel);
         layout->addWidget(display);
         grid->addWidget(panel, module.cell.row, module.cell.column);
     }

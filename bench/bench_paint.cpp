@@ -9,6 +9,7 @@
 //   faster on this machine.
 
 #include "AlertLevel.h"
+#include "ChannelState.h"
 #include "QtBenchmarkMain.h"
 #include "ReferenceFrame.h"
 #include "aICDisp.h"
@@ -125,8 +126,9 @@ struct Frames
     explicit Frames(const QSize &size)
         : size(size)
     {
-        display.setFullScale(10.0);
-        display.setLevelTable(&table);
+        channel.setFullScale(10.0);
+        channel.setLevelTable(&table);
+        display.setChannel(&channel);
         display.resize(size);
         for (int i = 0; i < aICDisp::historyCapacity; ++i)
             push(stream.at(i));
@@ -135,7 +137,7 @@ struct Frames
 
     void push(double value)
     {
-        display.pushValue(value);
+        channel.pushValue(QString::number(value), value, 0);
         history.append(value);
         if (history.size() > aICDisp::historyCapacity)
             history.removeFirst();
@@ -150,6 +152,7 @@ struct Frames
     const QSize size;
     const QVector<double> stream = readings();
     AlertLevelTable table = levels();
+    ChannelState channel;
     aICDisp display;
     QVector<double> history;
     const QHash<QString, ReadoutMask> *masks = nullptr;
@@ -257,7 +260,8 @@ void sizes(benchmark::internal::Benchmark *benchmark)
 void DisplayRepaint(benchmark::State &state)
 {
     repaint(state, [](Frames &frames, QImage &image) {
-        frames.display.pushValue(frames.nextReading());
+        const double reading = frames.nextReading();
+        frames.channel.pushValue(QString::number(reading), reading, 0);
         frames.display.render(&image);
     });
 }

@@ -7,6 +7,7 @@
 
 #include "BareWindow.h"
 #include "Body.h"
+#include "Session.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -60,11 +61,19 @@ int main(int argc, char *argv[])
     }
     const std::chrono::nanoseconds since(arguments.at(2).toLongLong());
 
+    // As the program starts: the session, then its window, then the first connection attempt.
+    Session session(arguments.at(1));
     std::unique_ptr<QMainWindow> shown;
-    if (bare)
+    QString problem;
+    if (bare) {
         shown = std::make_unique<BareWindow>(arguments.at(1));
-    else
-        shown = std::make_unique<Body>(arguments.at(1));
+    } else if (session.setUp(&problem)) {
+        shown = std::make_unique<Body>(session);
+        session.connectToServer();
+    } else {
+        std::fprintf(stderr, "pelun-shown: %s\n", qPrintable(problem));
+        return 1;
+    }
     QMainWindow &window = *shown;
     FirstPaint firstPaint(window);
     firstPaint.done = [&] {

@@ -3,13 +3,11 @@
 #include "KeyFile.h"
 #include "LineLayout.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -36,7 +34,7 @@ Kovra::~Kovra()
     delete socket;
 }
 
-void Kovra::SetUp(const QString &ip, const QString &port, const QString &name,
+bool Kovra::SetUp(const QString &ip, const QString &port, const QString &name,
                   const QString &keyFile)
 {
     this->ip = ip;
@@ -46,13 +44,13 @@ void Kovra::SetUp(const QString &ip, const QString &port, const QString &name,
 
     QFile file(keyFile + QLatin1String(".key"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug().noquote() << QStringLiteral("Cannot open [%1.key]").arg(keyFile);
-        qDebug().noquote() << QStringLiteral("Tried %1: %2 (a relative name is taken from the "
-                                             "working directory)")
-                                  .arg(QFileInfo(file).absoluteFilePath(), file.errorString());
-        std::exit(1);
+        problem = QStringLiteral("Cannot open [%1.key]\nTried %2: %3 (a relative name is taken "
+                                 "from the working directory)")
+                      .arg(keyFile, QFileInfo(file).absoluteFilePath(), file.errorString());
+        return false;
     }
     keys = KeyFile::readKeys(file);
+    return true;
 }
 
 void Kovra::ConnectToKovra()

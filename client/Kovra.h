@@ -33,8 +33,10 @@ public:
     Kovra();
     ~Kovra() override;
 
-    // A key file that cannot be opened ends the program with status 1.
-    void SetUp(const QString &ip, const QString &port, const QString &name, const QString &keyFile);
+    // False when the key file cannot be opened; setUpProblem() then tells why, for the
+    // program to report before it ends.
+    bool SetUp(const QString &ip, const QString &port, const QString &name, const QString &keyFile);
+    const QString &setUpProblem() const { return problem; }
     void ConnectToKovra();
 
     bool SendMessage(const QString &sub, const QString &receiver, const QString &command,
@@ -83,6 +85,7 @@ private:
     void socketClosed();
     QString closeReason() const;
 
+    QString problem;
     QString name;
     QString ip;
     quint16 port;

@@ -8,6 +8,8 @@ namespace {
 // Far enough outside the widget that a pen of one pixel never reaches into it.
 constexpr int offWidgetMargin = 8;
 
+} // namespace
+
 std::optional<int> pixelCoordinate(double coordinate, int extent)
 {
     if (std::isnan(coordinate))
@@ -17,8 +19,6 @@ std::optional<int> pixelCoordinate(double coordinate, int extent)
         return static_cast<int>(whole);
     return whole < 0.0 ? -offWidgetMargin : extent + offWidgetMargin;
 }
-
-} // namespace
 
 std::optional<QLine> pixelLine(const QPointF &from, const QPointF &to, const QSize &widget)
 {

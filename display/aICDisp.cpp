@@ -1,14 +1,15 @@
 #include "aICDisp.h"
 
 #include "AlertLevel.h"
+#include "ChannelState.h"
 #include "DisplayLooks.h"
+#include "FrameClock.h"
 #include "PixelLine.h"
 #include "Readout.h"
 #include "TracePen.h"
 #include "TraceRaster.h"
 
 #include <QPainter>
-#include <QTimer>
 #include <QVarLengthArray>
 
 #include <limits>
@@ -32,117 +33,69 @@ const QColor traceColour(230, 0, 255);
 
 aICDisp::aICDisp(QWidget *parent)
     : QFrame(parent)
-    , blinkTimer(new QTimer(this))
 {
-    connect(blinkTimer, &QTimer::timeout, this, &aICDisp::alarmCycle);
-    blinkTimer->setInterval(10);
     setMouseTracking(true);
     // paintEvent covers every pixel with opaque colours, so neither the style sheet's
     // background nor the widgets behind need to be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void aICDisp::setFullScale(double fullScale)
+aICDisp::~aICDisp()
 {
-    this->fullScale = fullScale;
+    if (clock)
+        clock->forget(this);
 }
 
-void aICDisp::setModuleId(const QString &id)
+void aICDisp::setChannel(const ChannelState *shown)
 {
-    moduleId = id;
+    if (channel)
+        disconnect(channel, nullptr, this, nullptr);
+    channel = shown;
+    if (channel)
+        connect(channel, &ChannelState::changed, this, &aICDisp::channelChanged);
+    channelChanged();
 }
 
-void aICDisp::setLevelTable(const AlertLevelTable *table)
+void aICDisp::setFrameClock(FrameClock *windowClock)
 {
-    levelTable = table;
+    if (clock)
+        clock->forget(this);
+    // The display's own clock, if it had one, goes with it.
+    if (clock && clock->parent() == this)
+        delete clock;
+    clock = windowClock;
+    channelChanged();
 }
 
-void aICDisp::setStaleReason(const QString &reason)
+// Marks the display for the next frame, and tells the clock whether its colour blinks.
+void aICDisp::channelChanged()
 {
-    if (reason == staleReason)
-        return;
-    staleReason = reason;
-    update();
+    if (!clock)
+        clock = new FrameClock(this);
+    const AlertLevel *level = channel ? channel->level() : nullptr;
+    clock->setBlinking(this, level && level->Brink ? level->blinkInterval() : 0);
+    clock->mark(this);
 }
 
-void aICDisp::setErrorText(const QString &text)
+QColor aICDisp::background() const
 {
-    if (text == errorText)
-        return;
-    errorText = text;
-    update();
-}
-
-void aICDisp::pushValue(double raw)
-{
-    value = raw / fullScale * 10.0;
-    history.append(value);
-    while (history.size() > historyCapacity)
-        history.removeFirst();
-    update();
-}
-
-int aICDisp::lookupLevel(double v, bool *eventOnActivated, QColor *colour)
-{
-    const AlertLevel *match = levelTable ? levelTable->find(v) : nullptr;
-    if (!match) {
-        if (colour)
-            *colour = noLevelColour;
-        return 0;
-    }
-
-    QColor shown;
-    if (match->Brink) {
-        shown = blinkColour(*match);
-    } else {
-        if (blinkTimer->isActive()) {
-            blinkPhase = 0;
-            blinkTimer->stop();
-        }
-        shown = match->Color;
-    }
-    alertOnCycle = match->EventWCycle;
-    *eventOnActivated = match->EventOnActivated;
-    if (colour)
-        *colour = shown;
-    return match->Level;
-}
-
-// A blink that is already running keeps its period and phase, even when the value has moved
-// on to another blinking level.
-QColor aICDisp::blinkColour(const AlertLevel &level)
-{
-    if (!blinkTimer->isActive()) {
-        blinkPhase = 0;
-        blinkTimer->setInterval(level.blinkInterval());
-        blinkTimer->start();
-    }
-    return blinkPhase == 0 ? level.Color : level.Color2;
-}
-
-void aICDisp::alarmCycle()
-{
-    blinkPhase = blinkPhase + 1 > 1 ? 0 : blinkPhase + 1;
-    if (alertOnCycle)
-        emit alert();
-    update();
+    const AlertLevel *level = channel ? channel->level() : nullptr;
+    if (!level)
+        return noLevelColour;
+    if (!level->Brink)
+        return level->Color;
+    return clock && clock->phase(level->blinkInterval()) == 1 ? level->Color2 : level->Color;
 }
 
 // The frame of the base class is not drawn: the background fills the whole widget.
 //
-// Before the first value there is nothing to show: the readout is dashes on white, there is
-// no trace, and the level is not looked up (a lookup would start a blinking level's timer
-// for a value that was never measured). A stale frame keeps the last value and trace under
-// a veil, and says why; an error answer is shown until a good one clears it.
+// Before the first value there is nothing to show: the readout is dashes on white and there is
+// no trace. A stale frame keeps the last value and trace under a veil, and says why; an error
+// answer is shown until a good one clears it.
 void aICDisp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QColor background = noLevelColour;
-    if (hasValue()) {
-        bool eventOnActivated = false;
-        lookupLevel(value, &eventOnActivated, &background);
-    }
-    painter.fillRect(rect(), background);
+    painter.fillRect(rect(), background());
 
     coord.setPixelRect(0.0, 0.0, width(), height());
     coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
@@ -150,13 +103,17 @@ void aICDisp::paintEvent(QPaintEvent *)
     drawGrid(painter);
     painter.setPen(readoutColour);
     // A NaN has no digits: its readout is the dashes of "no value".
-    const double shown = hasValue() ? value : std::numeric_limits<double>::quiet_NaN();
+    const bool hasValue = channel && channel->hasValue();
+    const double shown
+        = hasValue ? channel->displayValue() : std::numeric_limits<double>::quiet_NaN();
     drawReadout(painter, size(), mainDigits(shown), extraDigits(shown), readoutRange(shown));
-    drawTrace(painter);
+    if (hasValue)
+        drawTrace(painter);
 
+    const QString staleReason = channel ? channel->staleReason() : QString();
     if (!staleReason.isEmpty())
         drawStaleVeil(painter, size());
-    drawDisplayNotes(painter, size(), staleReason, errorText);
+    drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
 }
 
 // Without scaling, a grid line is one pixel high and includes both of its end points: it
@@ -188,14 +145,7 @@ void aICDisp::drawGrid(QPainter &painter)
 // the picture is that of drawing them one by one.
 void aICDisp::drawTrace(QPainter &painter)
 {
-    QVarLengthArray<QLine, historyCapacity> lines;
-    QPointF from(coord.xToPixel(0.0), coord.yToPixel(history.value(0)));
-    for (int i = 1; i < history.size(); ++i) {
-        const QPointF to(coord.xToPixel(i), coord.yToPixel(history.at(i)));
-        if (const auto line = pixelLine(from, to, size()))
-            lines.append(*line);
-        from = to;
-    }
+    TracePoints::Lines lines = trace.segments(channel->history(), size(), coord);
     const int left = drawSegmentsDirectly(painter, size(), traceColour, lines.data(), lines.size());
     if (left == 0)
         return;

@@ -1,8 +1,9 @@
 #include "PanelTools.h"
 
+#include "ChannelState.h"
+#include "Csv.h"
 #include "PanelStatus.h"
 #include "SaveToFile.h"
-#include "ValueTrail.h"
 #include "WindowImage.h"
 #include "aIC.h"
 
@@ -24,7 +25,7 @@ PanelTools::PanelTools(aIC *panel)
 QMenu *PanelTools::createMenu(QWidget *parent) const
 {
     auto *menu = new QMenu(parent);
-    const TakenValue *last = panel->values()->last();
+    const TakenValue *last = panel->channel()->last();
     QAction *copyValue = menu->addAction(tr("Copy value"), [raw = last ? last->raw : QString()] {
         QGuiApplication::clipboard()->setText(raw);
     });
@@ -48,9 +49,16 @@ QString PanelTools::exportTrace(const QString &path) const
     return SaveToFile::write(path, traceWriter());
 }
 
+// A header and one line per value kept, oldest first.
 SaveToFile::Writer PanelTools::traceWriter() const
 {
-    return [this](QIODevice &out) { return panel->values()->writeCsv(out); };
+    return [this](QIODevice &out) {
+        const ValueTrail &trail = panel->channel()->history();
+        QString text = Csv::line(TakenValue::csvHeader());
+        for (int i = 0; i < trail.size(); ++i)
+            text += Csv::line(trail.at(i).csvFields());
+        return out.write(text.toUtf8()) >= 0;
+    };
 }
 
 bool PanelTools::eventFilter(QObject *watched, QEvent *event)

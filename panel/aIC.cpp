@@ -2,6 +2,7 @@
 
 #include "AlertLevel.h"
 #include "Background.h"
+#include "ChannelState.h"
 #include "DevicePresets.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
@@ -9,7 +10,7 @@
 #include "PanelTools.h"
 #include "SMsg.h"
 #include "SenderAddress.h"
-#include "ValueTrail.h"
+#include "ValueAge.h"
 
 #include <QDateTime>
 
@@ -30,10 +31,16 @@ bool isErrorAnswer(const SMsg &msg)
 aIC::aIC()
     : QWidget(nullptr)
     , type(typeCT08)
-    , trail(new ValueTrail(this))
 {
     setupUi(this);
-    connect(disp, SIGNAL(alert()), this, SLOT(sendAlert()));
+    // Made after the form, so that it goes after the display that shows it.
+    state = new ChannelState(this);
+    disp->setChannel(state);
+    connect(state, SIGNAL(alert()), this, SLOT(sendAlert()));
+    connect(state, &ChannelState::changed, this, [this] {
+        const AlertLevel *level = state->level();
+        LevelName->setText(level ? level->Name : QString());
+    });
     new PanelTools(this);
 }
 
@@ -44,11 +51,8 @@ void aIC::setKovra(Kovra *client)
     kovra = client;
     connect(kovra, SIGNAL(ConnectionIsReady(Kovra *)), this, SLOT(kovraIsReady(Kovra *)),
             Qt::UniqueConnection);
-    connect(kovra, SIGNAL(AnsIsBusy(SMsg)), this, SLOT(changedIsBusy(SMsg)));
-    connect(kovra, SIGNAL(EvChangedIsBusy(SMsg)), this, SLOT(changedIsBusy(SMsg)));
-    connect(kovra, SIGNAL(AnsGetValue(SMsg)), this, SLOT(ansGetValue(SMsg)));
+    // Every panel sends its level alert on a request, in the order the panels were wired.
     connect(kovra, SIGNAL(AskEmitAlertLevel(SMsg)), this, SLOT(askEmitAlertLevel(SMsg)));
-    connect(kovra, &Kovra::AnsOther, this, &aIC::answerOther);
 }
 
 void aIC::configure(const ModuleConfig &module)
@@ -56,20 +60,19 @@ void aIC::configure(const ModuleConfig &module)
     ModuleName->setText(module.name);
     type = module.type;
     id = module.id;
-    disp->setModuleId(id);
+    state->setModuleId(id);
     driver = module.driver;
     ch = module.ch;
     chAddress = module.chAddress();
     isParent = module.isParent;
-    disp->setFullScale(module.fullScale);
+    state->setFullScale(module.fullScale);
     fullScale = module.fullScale;
     monitorCycle = module.monitorCycle;
 }
 
 void aIC::setLevelTable(const AlertLevelTable *table)
 {
-    levelTable = table;
-    disp->setLevelTable(table);
+    state->setLevelTable(table);
     // As wide as the widest name, once: a label of a fixed size that changes its text leaves
     // the layouts alone, where a label that follows its text would lay out the whole window
     // again at each change of level.
@@ -89,9 +92,14 @@ void aIC::setBackground(const QColor &colour)
     frame->setAutoFillBackground(true);
 }
 
-void aIC::setConnectionState(const QString &state)
+void aIC::setFrameClock(FrameClock *clock)
 {
-    connectionState = state;
+    disp->setFrameClock(clock);
+}
+
+void aIC::setConnectionState(const QString &words)
+{
+    connectionState = words;
 }
 
 PanelStatus aIC::status() const
@@ -104,29 +112,15 @@ PanelStatus aIC::status() const
     status.isParent = isParent;
     status.fullScale = fullScale;
     status.connectionState = connectionState;
-    status.lastError = lastError;
-    status.last = trail->last();
+    status.lastError = state->errorText();
+    status.last = state->last();
     return status;
-}
-
-void aIC::recordValue(const QString &rawText, double v)
-{
-    TakenValue taken;
-    taken.arrivalMs = QDateTime::currentMSecsSinceEpoch();
-    taken.raw = rawText;
-    taken.value = v / fullScale * 10;
-    if (const AlertLevel *level = levelTable ? levelTable->find(taken.value) : nullptr) {
-        taken.level = level->Level;
-        taken.levelName = level->Name;
-    }
-    LevelName->setText(taken.levelName);
-    trail->take(taken);
 }
 
 void aIC::review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs)
 {
-    disp->setStaleReason(age.staleReason(now, loggedIn, staleAfterMs));
-    if (isParent && loggedIn && age.nudgeDue(now, valueTimeoutMs))
+    state->setStaleReason(state->age().staleReason(now, loggedIn, staleAfterMs));
+    if (isParent && loggedIn && state->age().nudgeDue(now, valueTimeoutMs))
         send(driver, QStringLiteral("IsBusy"));
 }
 
@@ -137,7 +131,7 @@ void aIC::send(const QString &receiver, const QString &command, const QString &p
 
 void aIC::kovraIsReady(Kovra *)
 {
-    age.loggedIn(ValueAge::now());
+    state->age().loggedIn(ValueAge::now());
     if (!isParent)
         return;
     send(QStringLiteral("System"), QStringLiteral("flgon"), driver);
@@ -177,15 +171,9 @@ void aIC::ansGetValue(const SMsg &msg)
         startNextCount();
         return;
     }
-    if (!lastError.isEmpty()) {
-        lastError.clear();
-        disp->setErrorText(lastError);
-    }
-    age.valueCame(ValueAge::now());
-    disp->setStaleReason(QString());
+    state->setErrorText(QString());
     const double v = msg.params.toDouble();
-    disp->pushValue(v);
-    recordValue(msg.params, v);
+    state->pushValue(msg.params, v, QDateTime::currentMSecsSinceEpoch());
     checkAlert(v);
     startNextCount();
 }
@@ -209,15 +197,14 @@ void aIC::answerOther(const SMsg &msg)
 
 void aIC::showError(const SMsg &msg)
 {
-    lastError = msg.command + QLatin1Char(' ') + msg.params;
-    disp->setErrorText(lastError);
+    state->setErrorText(msg.command + QLatin1Char(' ') + msg.params);
 }
 
 void aIC::checkAlert(double v)
 {
-    const double x = v / fullScale * 10;
+    const double x = state->normalised(v);
     bool activates = false;
-    const int level = disp->lookupLevel(x, &activates);
+    const int level = state->lookupLevel(x, &activates);
     if (level == alertLevel || !activates)
         return;
     alertValue = x;

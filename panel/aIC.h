@@ -1,21 +1,22 @@
 #pragma once
 
-#include "ValueAge.h"
 #include "ui_aIC.h"
 
 #include <QString>
 #include <QWidget>
 
+class ChannelState;
+class FrameClock;
 class Kovra;
 class SMsg;
-class ValueTrail;
 struct AlertLevelTable;
 struct ModuleConfig;
 struct PanelStatus;
 
 // One channel panel: the module's name over its value display. It drives the counter's
-// measuring cycle through the driver node, takes its channel's values and reports level
-// alerts to "System". All of its work happens in slots driven by the client and the display.
+// measuring cycle through the driver node, takes its channel's values into the channel's
+// state, of which the display is a view, and reports level alerts to "System". All of its
+// work happens in slots, called by the client's signals and its router and by the state.
 class aIC : public QWidget, private Ui_aIC
 {
     Q_OBJECT
@@ -23,7 +24,9 @@ class aIC : public QWidget, private Ui_aIC
 public:
     aIC();
 
-    // Connects the client's signals to this panel's slots; a null client is ignored.
+    // Connects the client's connection and alert-request signals to this panel's slots; a null
+    // client is ignored. Busy reports and value answers reach the panel through a
+    // PanelRouter, which offers each line only to the panels it concerns.
     void setKovra(Kovra *kovra);
     // The module's settings: name label, addresses, type, parent role, full scale and cycle.
     void configure(const ModuleConfig &module);
@@ -31,6 +34,8 @@ public:
     void setLevelTable(const AlertLevelTable *table);
     // The module's own background colour, in place of the window's.
     void setBackground(const QColor &colour);
+    // The window's clock, which repaints the displays together.
+    void setFrameClock(FrameClock *clock);
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
     // Run by the window's one timer and on every change of the connection: marks the display
@@ -39,8 +44,8 @@ public:
     // either off).
     void review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs);
 
-    // The values behind the trace, with their arrival times; announces each value taken.
-    const ValueTrail *values() const { return trail; }
+    // The channel this panel drives: its values, level, blink, staleness and errors.
+    const ChannelState *channel() const { return state; }
     // What the tooltip tells about the panel, as it stands now.
     PanelStatus status() const;
 
@@ -53,9 +58,9 @@ private slots:
     void askEmitAlertLevel(const SMsg &msg);
 
 private:
+    friend class PanelRouter;
+
     void send(const QString &receiver, const QString &command, const QString &params = QString());
-    // Keeps the value with its arrival time and level, and names the level on screen.
-    void recordValue(const QString &rawText, double v);
     void startNextCount();
     // Error answers ("Er: ...") are shown until the next good value, never taken as values.
     void answerOther(const SMsg &msg);
@@ -75,8 +80,5 @@ private:
     double alertValue = 0.0;
 
     QString connectionState;
-    QString lastError; // the last error answer with the command it answers; empty after a value
-    const AlertLevelTable *levelTable = nullptr;
-    ValueTrail *trail;
-    ValueAge age;
+    ChannelState *state;
 };

@@ -1,4 +1,5 @@
 #include "Body.h"
+#include "ChannelState.h"
 #include "MonitorRig.h"
 #include "aIC.h"
 #include "aICDisp.h"
@@ -130,7 +131,7 @@ void AssemblyTest::displaysShareTheWindowsLevels()
     for (aIC *panel : panels) {
         auto *display = panel->findChild<aICDisp *>(QStringLiteral("disp"));
         // Before its first value a display is white whatever the levels say.
-        display->pushValue(0.0);
+        panel->findChild<ChannelState *>()->pushValue(QStringLiteral("0"), 0.0, 0);
         QCOMPARE(backgroundOf(display), QColor(0, 90, 200));
     }
 }

@@ -1,6 +1,7 @@
 #include "Body.h"
 #include "ConnectionWatch.h"
 #include "MonitorRig.h"
+#include "Session.h"
 #include "aIC.h"
 
 #include <QLabel>
@@ -24,12 +25,12 @@ namespace {
 
 const QString windowSheet = QStringLiteral("background-color: rgb(180, 140, 120);");
 
-QImage pictureOf(Body &window)
+QImage pictureOf(MonitorRig &rig)
 {
     // The status line names each rig's own port and the time its state began: both pictures
     // get one text, and keep it.
-    for (ConnectionWatch *watch : window.findChildren<ConnectionWatch *>())
-        watch->disconnect(&window);
+    Body &window = rig.window();
+    QObject::disconnect(rig.session().connection(), nullptr, &window, nullptr);
     window.findChild<QLabel *>(QStringLiteral("connectionStatus"))
         ->setText(QStringLiteral("connecting \u00b7 127.0.0.1 \u00b7 node Pelun"));
     window.show();
@@ -99,8 +100,8 @@ void BackgroundTest::samePictureAsStyleSheets()
     MonitorRig bySheets(settings);
     styleWithSheets(bySheets.window(), panelSheets);
 
-    const QImage expected = pictureOf(bySheets.window());
-    const QImage actual = pictureOf(byPalette.window());
+    const QImage expected = pictureOf(bySheets);
+    const QImage actual = pictureOf(byPalette);
     QVERIFY(!expected.isNull());
     QCOMPARE(actual, expected);
 }

@@ -1,5 +1,5 @@
-#include "Body.h"
 #include "IniFile.h"
+#include "Monitor.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -39,7 +39,9 @@ void BodyTest::init()
 
 void BodyTest::emptyWindow()
 {
-    Body window(config->path());
+    Monitor monitor(config->path());
+    QVERIFY2(monitor.window, qPrintable(monitor.problem));
+    Body &window = *monitor.window;
     QCOMPARE(window.objectName(), QStringLiteral("Body"));
     QCOMPARE(window.size(), QSize(496, 184));
     // The title tells the connection's state from the start: the first attempt is under way.
@@ -56,7 +58,9 @@ void BodyTest::emptyWindow()
 
 void BodyTest::formLayout()
 {
-    Body window(config->path());
+    Monitor monitor(config->path());
+    QVERIFY2(monitor.window, qPrintable(monitor.problem));
+    Body &window = *monitor.window;
     auto *central = window.findChild<QWidget *>(QStringLiteral("centralwidget"));
     QVERIFY(central);
     QCOMPARE(window.centralWidget(), central);
@@ -84,7 +88,9 @@ void BodyTest::formLayout()
 
 void BodyTest::quitClosesAndEndsTheLoopWithZero()
 {
-    Body window(config->path());
+    Monitor monitor(config->path());
+    QVERIFY2(monitor.window, qPrintable(monitor.problem));
+    Body &window = *monitor.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *quit = window.findChild<QAction *>(QStringLiteral("actionQuit"));
@@ -99,7 +105,8 @@ void BodyTest::quitClosesAndEndsTheLoopWithZero()
 
 void BodyTest::clientAnswersTheConfiguredServer()
 {
-    Body window(config->path());
+    Monitor monitor(config->path());
+    QVERIFY2(monitor.window, qPrintable(monitor.problem));
     QTRY_VERIFY(server->hasPendingConnections());
     const std::unique_ptr<QTcpSocket> connection(server->nextPendingConnection());
     connection->write("1\n");

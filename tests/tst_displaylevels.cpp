@@ -14,7 +14,7 @@ QVector<AlertLevel> overlappingBands()
 
 } // namespace
 
-// Which level holds a value, and the background it gives the display.
+// The background that the level holding the value gives the display.
 class DisplayLevelsTest : public QObject
 {
     Q_OBJECT
@@ -22,8 +22,6 @@ class DisplayLevelsTest : public QObject
 private slots:
     void background_data();
     void background();
-    void lookupLevel_data();
-    void lookupLevel();
     void withoutLevels_data();
     void withoutLevels();
 };
@@ -56,31 +54,6 @@ void DisplayLevelsTest::background()
     QCOMPARE(image.pixelColor(418, 218), colour);
 }
 
-void DisplayLevelsTest::lookupLevel_data()
-{
-    background_data();
-}
-
-// What the panel's level check sees; a value in no level leaves the flag as it was.
-void DisplayLevelsTest::lookupLevel()
-{
-    QFETCH(double, value);
-    QFETCH(int, level);
-    QFETCH(bool, eventOnActivated);
-    QFETCH(QColor, colour);
-    DisplayRig display(overlappingBands());
-    for (const bool before : { false, true }) {
-        bool flag = before;
-        QColor shown;
-        QCOMPARE(display.widget.lookupLevel(value, &flag, &shown), level);
-        QCOMPARE(flag, level == 0 ? before : eventOnActivated);
-        QCOMPARE(shown, colour);
-        flag = before;
-        QCOMPARE(display.widget.lookupLevel(value, &flag), level);
-        QCOMPARE(flag, level == 0 ? before : eventOnActivated);
-    }
-}
-
 void DisplayLevelsTest::withoutLevels_data()
 {
     QTest::addColumn<bool>("tableSet");
@@ -93,16 +66,9 @@ void DisplayLevelsTest::withoutLevels()
     QFETCH(bool, tableSet);
     DisplayRig display;
     if (!tableSet)
-        display.widget.setLevelTable(nullptr);
-    QSignalSpy alerts(&display.widget, &aICDisp::alert);
-    for (double v : { 1.0, 7.0, 20.0, -3.0 }) {
+        display.channel.setLevelTable(nullptr);
+    for (double v : { 1.0, 7.0, 20.0, -3.0 })
         QCOMPARE(display.showValue(v), white);
-        bool eventOnActivated = false;
-        QCOMPARE(display.widget.lookupLevel(v, &eventOnActivated), 0);
-        QVERIFY(!display.blinkTimer()->isActive());
-    }
-    QTest::qWait(50);
-    QCOMPARE(alerts.count(), 0);
 }
 
 QTEST_MAIN(DisplayLevelsTest)

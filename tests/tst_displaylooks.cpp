@@ -1,4 +1,5 @@
 #include "AlertLevel.h"
+#include "ChannelState.h"
 #include "DisplayLooks.h"
 #include "Levels.h"
 #include "PictureCheck.h"
@@ -50,21 +51,27 @@ struct Display
         table.levels
             = { blinking ? blinkingLevel(-100.0, 1000.0, blinkColour, blinkColour2, 60000, true)
                          : steadyLevel(-100.0, 1000.0, levelColour) };
-        widget.setFullScale(10.0);
-        widget.setLevelTable(&table);
+        channel.setFullScale(10.0);
+        channel.setLevelTable(&table);
+        clock.setTimeSource([this] { return clockMs; });
+        widget.setChannel(&channel);
+        widget.setFrameClock(&clock);
         widget.resize(size);
     }
 
     void push(const QVector<double> &values)
     {
         for (const double v : values) {
-            widget.pushValue(v);
+            channel.pushValue(QString::number(v), v, 0);
             history << v;
         }
     }
-    QTimer *blinkTimer() const { return widget.findChild<QTimer *>(); }
+    QTimer *blinkTimer() const { return channel.findChild<QTimer *>(); }
 
     AlertLevelTable table;
+    ChannelState channel;
+    qint64 clockMs = 0;
+    FrameClock clock;
     aICDisp widget;
     QVector<double> history;
 };
@@ -117,7 +124,7 @@ int darkPixelsInNoteLine(const QImage &image, int line)
 void DisplayLooksTest::noValueYet()
 {
     Display display;
-    QVERIFY(!display.widget.hasValue());
+    QVERIFY(!display.channel.hasValue());
     const Difference difference
         = againstReference(display.widget, Qt::white, noValue, {}, ReferenceLooks {});
     QVERIFY2(difference.pixels == 0, difference.describe());
@@ -140,7 +147,7 @@ void DisplayLooksTest::noValueYet()
 void DisplayLooksTest::noValueDoesNotBlink()
 {
     Display display(true);
-    QSignalSpy alerts(&display.widget, SIGNAL(alert()));
+    QSignalSpy alerts(&display.channel, SIGNAL(alert()));
     display.widget.grab();
     QVERIFY(!display.blinkTimer()->isActive());
 
@@ -177,8 +184,8 @@ void DisplayLooksTest::looks()
     Display display;
     if (withValue)
         display.push(ramp(200));
-    display.widget.setStaleReason(staleReason);
-    display.widget.setErrorText(errorText);
+    display.channel.setStaleReason(staleReason);
+    display.channel.setErrorText(errorText);
 
     const QColor background = withValue ? levelColour : QColor(Qt::white);
     const double value = withValue ? display.history.last() : noValue;
@@ -214,9 +221,9 @@ void DisplayLooksTest::errorTextUntilCleared()
     display.push(ramp(50));
     display.widget.grab(); // a first drawing of the glyphs, which later ones differ from
     const QImage good = display.widget.grab().toImage();
-    display.widget.setErrorText(QStringLiteral("@GetValue Er: Unknown channel"));
+    display.channel.setErrorText(QStringLiteral("@GetValue Er: Unknown channel"));
     QVERIFY(compare(display.widget.grab().toImage(), good).pixels > 0);
-    display.widget.setErrorText(QString());
+    display.channel.setErrorText(QString());
     const Difference difference = compare(display.widget.grab().toImage(), good);
     QVERIFY2(difference.pixels == 0, difference.describe());
 }
@@ -227,10 +234,11 @@ void DisplayLooksTest::staleKeepsBlinkingAndAlerts()
     Display display(true);
     display.push({ 5.0 });
     display.widget.grab();
-    display.widget.setStaleReason(QStringLiteral("disconnected"));
-    QSignalSpy alerts(&display.widget, SIGNAL(alert()));
+    display.channel.setStaleReason(QStringLiteral("disconnected"));
+    QSignalSpy alerts(&display.channel, SIGNAL(alert()));
     const QColor first = display.widget.grab().toImage().pixelColor(1, 60);
-    QVERIFY(QMetaObject::invokeMethod(&display.widget, "alarmCycle"));
+    QVERIFY(QMetaObject::invokeMethod(&display.channel, "alarmCycle"));
+    display.clockMs += display.blinkTimer()->interval();
     const QColor second = display.widget.grab().toImage().pixelColor(1, 60);
     QCOMPARE(alerts.count(), 1);
     QVERIFY(display.blinkTimer()->isActive());
@@ -260,13 +268,10 @@ void DisplayLooksTest::outOfRangeMark()
     QCOMPARE(aICDisp::extraDigits(value), aICDisp::extraDigits(sameDigits));
 
     const auto readoutOnly = [](double v) {
-        AlertLevelTable table;
-        aICDisp display;
-        display.setFullScale(10.0);
-        display.setLevelTable(&table);
-        display.resize(panelSize);
-        display.pushValue(v);
-        return display.grab().toImage();
+        Display display;
+        display.table.levels.clear();
+        display.push({ v });
+        return display.widget.grab().toImage();
     };
     const Difference mark = compare(readoutOnly(value), readoutOnly(sameDigits));
     // A mark, not a stray pixel or two.
@@ -298,8 +303,8 @@ void DisplayLooksTest::tinyDisplaysWarnNothing()
         Display display(false, size);
         if (value == value)
             display.push(ramp(200) << value);
-        display.widget.setStaleReason(QStringLiteral("disconnected"));
-        display.widget.setErrorText(QStringLiteral("@GetValue Er: Unknown channel"));
+        display.channel.setStaleReason(QStringLiteral("disconnected"));
+        display.channel.setErrorText(QStringLiteral("@GetValue Er: Unknown channel"));
         QImage image = imageFor(display.widget);
         display.widget.render(&image);
         display.widget.render(&image);

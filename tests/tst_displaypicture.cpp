@@ -1,4 +1,6 @@
 #include "AlertLevel.h"
+#include "ChannelState.h"
+#include "FrameClock.h"
 #include "Levels.h"
 #include "PictureCheck.h"
 #include "ReferenceFrame.h"
@@ -75,14 +77,20 @@ struct ShownDisplay
         : history(values)
     {
         table.levels = levels();
-        widget.setFullScale(10.0);
-        widget.setLevelTable(&table);
+        channel.setFullScale(10.0);
+        channel.setLevelTable(&table);
+        clock.setTimeSource([this] { return clockMs; });
+        widget.setChannel(&channel);
+        widget.setFrameClock(&clock);
         widget.resize(size);
         for (const double v : history)
-            widget.pushValue(v);
+            channel.pushValue(QString::number(v), v, 0);
     }
 
     AlertLevelTable table;
+    ChannelState channel;
+    qint64 clockMs = 0;
+    FrameClock clock;
     aICDisp widget;
     QVector<double> history;
 };
@@ -152,10 +160,8 @@ void DisplayPictureTest::sameAsPlainDrawing()
     QFETCH(int, blinkPhase);
 
     ShownDisplay display(size, historyEndingAt(value, historySize));
-    if (blinkPhase == 1) {
-        display.widget.grab(); // starts the blink
-        QVERIFY(QMetaObject::invokeMethod(&display.widget, "alarmCycle"));
-    }
+    if (blinkPhase == 1)
+        display.clockMs = display.channel.blinkInterval();
     // The first paint draws plainly, the second makes the masks, the third uses them.
     const QByteArray differs = firstPaintsDiffer(
         display, [&display] { return display.widget.grab().toImage(); },

@@ -190,7 +190,7 @@ void DisplayPixelsTest::fullScaleZero()
 {
     QFETCH(double, raw);
     DisplayRig display({ steadyLevel(0, 10, green) });
-    display.widget.setFullScale(0.0);
+    display.channel.setFullScale(0.0);
     display.push({ raw, raw, raw });
     const QImage image = display.picture();
     QCOMPARE(backgroundOf(image), white);

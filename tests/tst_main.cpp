@@ -8,10 +8,15 @@ namespace {
 
 // The program, started in workDir, ends by itself with the status and says why on stderr.
 void endsAtStart(const QString &workDir, const QStringList &arguments, const QString &message,
-                 int status = 1)
+                 int status = 1, const QString &loggingRules = QString())
 {
     QProcess pelun;
     pelun.setWorkingDirectory(workDir);
+    if (!loggingRules.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+        pelun.setProcessEnvironment(environment);
+    }
     pelun.start(QStringLiteral(PELUN_BINARY), arguments);
     QVERIFY(pelun.waitForFinished(10000));
     QCOMPARE(pelun.exitStatus(), QProcess::NormalExit);
@@ -33,6 +38,7 @@ private slots:
     void badCommandLine();
     void configFileSelection_data();
     void configFileSelection();
+    void noConfigAndNoDefaultKeyFile_data();
     void noConfigAndNoDefaultKeyFile();
     void answersTheServerWithoutShowingTheKey();
 };
@@ -77,10 +83,20 @@ void MainTest::configFileSelection()
     endsAtStart(workDir.folder(), arguments, message);
 }
 
+void MainTest::noConfigAndNoDefaultKeyFile_data()
+{
+    QTest::addColumn<QString>("loggingRules");
+    QTest::newRow("Qt's own logging rules") << QString();
+    // The reason is the program's last word, not a debug message that the rules can mute.
+    QTest::newRow("debug messages off") << QStringLiteral("*.debug=false");
+    QTest::newRow("every message off") << QStringLiteral("*=false");
+}
+
 void MainTest::noConfigAndNoDefaultKeyFile()
 {
+    QFETCH(QString, loggingRules);
     QTemporaryDir workDir;
-    endsAtStart(workDir.path(), QStringList(), "Cannot open [Pelun.key]");
+    endsAtStart(workDir.path(), QStringList(), "Cannot open [Pelun.key]", 1, loggingRules);
 }
 
 void MainTest::answersTheServerWithoutShowingTheKey()

@@ -1,4 +1,5 @@
 #include "AlertLevel.h"
+#include "ChannelState.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
 #include "MonitorRig.h"
@@ -39,6 +40,7 @@ private slots:
     void senderFilters_data();
     void senderFilters();
     void twoPanelsOnOneDriver();
+    void linesReachThePanelsTheyName();
     void alertSequence();
     void emitAlertLevelAcrossPanels();
     void blinkTicksRepeatTheStoredAlert();
@@ -224,6 +226,32 @@ void PanelTest::twoPanelsOnOneDriver()
                       "Pelun.M1>Counter1 CountStart\n" }));
 }
 
+// Each line goes to the panels whose driver (busy reports) or channel (values) sent it, in
+// module order; a driver named like another panel's channel is a different address.
+void PanelTest::linesReachThePanelsTheyName()
+{
+    MonitorRig rig("ModuleNames=A, B, C, D\n"
+                   "[A]\nid=A\ndriver=d1\nch=x\nfull_scale=10\n"
+                   "[B]\nid=B\ndriver=d2\nch=y\nfull_scale=10\n"
+                   "[C]\nid=C\ndriver=d1\nch=z\nfull_scale=10\n"
+                   "[D]\nid=D\ndriver=d1.x\nch=w\nfull_scale=10\n"
+                   + anyValueLevel);
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    QCOMPARE(rig.exchange("d1>Pelun _ChangedIsBusy 0\n"),
+             (Lines { "Pelun.A>d1.x GetValue\n", "Pelun.C>d1.z GetValue\n" }));
+    QCOMPARE(rig.exchange("d1.x>Pelun @IsBusy 0\n"), Lines { "Pelun.D>d1.x.w GetValue\n" });
+    QCOMPARE(rig.exchange("d2>Pelun @IsBusy 1\n"), Lines());
+    QCOMPARE(rig.exchange("d1.x>Pelun.A @GetValue 5\n"),
+             Lines { "Pelun>System _LevelAlert A 1 5\n" });
+    QCOMPARE(rig.exchange("d1.x.w>Pelun.D @GetValue 6\n"),
+             Lines { "Pelun>System _LevelAlert D 1 6\n" });
+    QCOMPARE(rig.exchange("x>Pelun EmitAlertLevel\n"),
+             (Lines { "Pelun>System _LevelAlert A 1 5\n", "Pelun>System _LevelAlert B 0 0\n",
+                      "Pelun>System _LevelAlert C 0 0\n", "Pelun>System _LevelAlert D 1 6\n" }));
+}
+
 void PanelTest::alertSequence()
 {
     MonitorRig rig("ModuleNames=Mon\n[Mon]\ntype=CT08\nid=3\ndriver=d\nch=c\nfull_scale=1000\n"
@@ -333,9 +361,10 @@ void PanelTest::setKovraTwiceAndNull()
     // One connection for the ready signal: the set-up is sent once.
     QCOMPARE(server.exchange(QByteArray(), &ok).size(), 5);
     QVERIFY(ok);
-    // Two connections for the others: each busy report is handled twice.
-    QCOMPARE(server.exchange("d>Pelun _ChangedIsBusy 0\n"),
-             (Lines { "Pelun.7>d.c GetValue\n", "Pelun.7>d.c GetValue\n" }));
+    // Busy reports and values reach panels through the window's router, not through the
+    // client's signals: a panel wired to the client alone hears none of them.
+    QCOMPARE(server.exchange("d>Pelun _ChangedIsBusy 0\n"), Lines());
+    // Two connections for the alert requests: each one is answered twice.
     QCOMPARE(server.exchange("x>Pelun EmitAlertLevel\n"),
              (Lines { "Pelun>System _LevelAlert 7 0 0\n", "Pelun>System _LevelAlert 7 0 0\n" }));
 }
@@ -357,11 +386,11 @@ void PanelTest::alertWithoutClientIsDropped()
     aIC panel;
     panel.setLevelTable(&table);
     panel.show();
-    auto *display = panel.findChild<aICDisp *>(QStringLiteral("disp"));
-    QVERIFY(display);
-    // A display without a value looks no level up; one value in the level starts the blink.
-    display->pushValue(0.0);
-    QSignalSpy ticks(display, SIGNAL(alert()));
+    // A channel without a value looks no level up; one value in the level starts the blink.
+    auto *channel = panel.findChild<ChannelState *>();
+    QVERIFY(channel);
+    channel->pushValue(QStringLiteral("0"), 0.0, 0);
+    QSignalSpy ticks(channel, SIGNAL(alert()));
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, 5000);
 }
 

@@ -1,9 +1,9 @@
 #include "Body.h"
+#include "ChannelState.h"
 #include "Csv.h"
 #include "CsvReader.h"
 #include "MonitorRig.h"
 #include "PanelTools.h"
-#include "ValueTrail.h"
 #include "aIC.h"
 #include "aICDisp.h"
 
@@ -457,7 +457,7 @@ void PanelToolsTest::unwritableExportSaysSo()
                  && said.contains(QStringLiteral("no such folder/trace.csv:\n")),
              qPrintable(said));
     QVERIFY(rig->window().isVisible());
-    QCOMPARE(panel->values()->size(), 2);
+    QCOMPARE(panel->channel()->history().size(), 2);
 
     // A directory in the file's place cannot be replaced either; nothing is left behind.
     QCOMPARE(panel->findChild<PanelTools *>()->exportTrace(files->path()).isEmpty(), false);

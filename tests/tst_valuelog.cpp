@@ -1,10 +1,10 @@
-#include "Body.h"
 #include "BoundedWait.h"
+#include "ChannelState.h"
 #include "CsvReader.h"
 #include "IniFile.h"
+#include "Monitor.h"
 #include "PanelStatus.h"
 #include "SimProcess.h"
-#include "ValueTrail.h"
 #include "aIC.h"
 
 #include <QtTest>
@@ -74,12 +74,12 @@ private:
     void startMonitor(const QString &logPath);
     // Runs until every panel has taken at least `count` values; false when that took too long.
     bool waitForValues(int count);
-    QList<aIC *> panels() const { return window->findChildren<aIC *>(); }
+    QList<aIC *> panels() const { return monitor->window->findChildren<aIC *>(); }
 
     std::unique_ptr<IniFile> files;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<IniFile> config;
-    std::unique_ptr<Body> window;
+    std::unique_ptr<Monitor> monitor;
 };
 
 void ValueLogTest::initTestCase()
@@ -99,7 +99,7 @@ void ValueLogTest::init()
 
 void ValueLogTest::cleanup()
 {
-    window.reset();
+    monitor.reset();
     config.reset();
     sim.reset();
     files.reset();
@@ -111,7 +111,7 @@ void ValueLogTest::startMonitor(const QString &logPath)
                                        + QByteArray::number(sim->port())
                                        + "\nKey File=" + files->folder().toUtf8()
                                        + "/Pelun\nValue Log=" + logPath.toUtf8() + "\n" + modules);
-    window = std::make_unique<Body>(config->path());
+    monitor = std::make_unique<Monitor>(config->path());
 }
 
 bool ValueLogTest::waitForValues(int count)
@@ -119,8 +119,9 @@ bool ValueLogTest::waitForValues(int count)
     return waitUntil(
         [this, count] {
             const QList<aIC *> all = panels();
-            return std::all_of(all.cbegin(), all.cend(),
-                               [count](aIC *panel) { return panel->values()->size() >= count; });
+            return std::all_of(all.cbegin(), all.cend(), [count](aIC *panel) {
+                return panel->channel()->history().size() >= count;
+            });
         },
         20000);
 }
@@ -143,7 +144,7 @@ void ValueLogTest::oneLinePerValueInOrder()
     QCOMPARE(all.size(), 2);
     for (aIC *panel : all) {
         const PanelStatus status = panel->status();
-        const ValueTrail *trail = panel->values();
+        const ValueTrail *trail = &panel->channel()->history();
         for (int i = 0; i < trail->size(); ++i) {
             QStringList fields = trail->at(i).csvFields();
             fields.insert(1, status.moduleName);
@@ -219,7 +220,7 @@ void ValueLogTest::truncatedFromOutsideGoesOn()
     startMonitor(path);
     QVERIFY(waitForValues(3));
     QVERIFY(QFile::resize(path, 0));
-    const int taken = panels().first()->values()->size();
+    const int taken = panels().first()->channel()->history().size();
     QVERIFY(waitForValues(taken + 2));
 
     const QByteArray bytes = contentsOf(path);

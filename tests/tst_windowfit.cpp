@@ -1,6 +1,8 @@
 #include "Body.h"
+#include "ChannelState.h"
 #include "MonitorRig.h"
 #include "WindowFit.h"
+#include "aIC.h"
 #include "aICDisp.h"
 
 #include <QScreen>
@@ -80,16 +82,17 @@ void WindowFitTest::opensLargeEnough()
     QVERIFY(connected);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QList<aICDisp *> displays = window.findChildren<aICDisp *>();
-    QCOMPARE(displays.size(), count);
+    const QList<aIC *> panels = window.findChildren<aIC *>();
+    QCOMPARE(panels.size(), count);
     const QSize readable = readableDisplaySize();
-    for (aICDisp *display : displays) {
+    for (aIC *panel : panels) {
+        auto *display = panel->findChild<aICDisp *>();
         QVERIFY2(
             display->width() >= readable.width() && display->height() >= readable.height(),
             qPrintable(QStringLiteral("%1 x %2").arg(display->width()).arg(display->height())));
         // The tallest ink is the digits' (a value of 0 shows " 0.0" and "00"); before its first
         // value a display shows dashes only.
-        display->pushValue(0.0);
+        panel->findChild<ChannelState *>()->pushValue(QStringLiteral("0"), 0.0, 0);
         QVERIFY(inkedRows(display->grab().toImage()) >= readableDigitPixels);
     }
 }

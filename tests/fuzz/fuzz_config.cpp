@@ -1,8 +1,8 @@
-#include "Body.h"
 #include "ConfigKeys.h"
 #include "ConnectionConfig.h"
 #include "FuzzCheck.h"
 #include "HeadlessApplication.h"
+#include "Monitor.h"
 
 #include <QFile>
 #include <QSettings>
@@ -68,8 +68,9 @@ public:
         file.write(reinterpret_cast<const char *>(data), qint64(size));
         file.close();
         if (pinConnection(path)) {
-            Body window(path);
-            window.grab();
+            Monitor monitor(path);
+            FUZZ_CHECK(monitor.window);
+            monitor.window->grab();
         }
         QFile::remove(path);
     }

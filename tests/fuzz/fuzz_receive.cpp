@@ -4,6 +4,7 @@
 #include "Kovra.h"
 #include "Levels.h"
 #include "ModuleConfig.h"
+#include "PanelRouter.h"
 #include "aIC.h"
 
 #include <QFile>
@@ -148,6 +149,7 @@ private:
         panel->setKovra(&kovra);
         panel->configure(config);
         panel->setLevelTable(&levels);
+        router.add(panel);
     }
 
     // Two passes of the event loop: the client takes what came, then writes what it answered.
@@ -185,6 +187,7 @@ private:
     QTemporaryDir dir;
     QTcpServer server;
     Kovra kovra;
+    PanelRouter router { &kovra };
     AlertLevelTable levels;
     QWidget window;
     bool connectedOnce = false;

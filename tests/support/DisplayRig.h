@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AlertLevel.h"
+#include "ChannelState.h"
+#include "FrameClock.h"
 #include "aICDisp.h"
 
 #include <QColor>
@@ -31,33 +33,41 @@ inline QColor backgroundOf(const QImage &image)
     return image.pixelColor(1, 1);
 }
 
-// A display over a level table of its own, with a full scale of 10 so that raw values are
-// already display values.
+// A channel over a level table of its own, with a full scale of 10 so that raw values are
+// already display values, and a display of it on a clock that the test moves by hand.
 struct DisplayRig
 {
     explicit DisplayRig(const QVector<AlertLevel> &levels = {}, const QSize &size = QSize(420, 220))
     {
         table.levels = levels;
-        widget.setFullScale(10.0);
-        widget.setLevelTable(&table);
+        channel.setFullScale(10.0);
+        channel.setLevelTable(&table);
+        clock.setTimeSource([this] { return clockMs; });
+        widget.setChannel(&channel);
+        widget.setFrameClock(&clock);
         widget.resize(size);
     }
 
     QImage picture() { return widget.grab().toImage(); }
-    QTimer *blinkTimer() const { return widget.findChild<QTimer *>(); }
+    // The channel's blink timer: the one that times the level alerts of a blink.
+    QTimer *blinkTimer() const { return channel.findChild<QTimer *>(); }
+    void push(double v) { channel.pushValue(QString::number(v), v, 0); }
     void push(const QVector<double> &values)
     {
         for (double v : values)
-            widget.pushValue(v);
+            push(v);
     }
     // A new value and the background that the repaint gives it.
     QColor showValue(double v)
     {
-        widget.pushValue(v);
+        push(v);
         return backgroundOf(picture());
     }
-    void blinkTick() { QVERIFY(QMetaObject::invokeMethod(&widget, "alarmCycle")); }
+    void blinkTick() { QVERIFY(QMetaObject::invokeMethod(&channel, "alarmCycle")); }
 
     AlertLevelTable table;
+    ChannelState channel;
+    qint64 clockMs = 0;
+    FrameClock clock;
     aICDisp widget;
 };

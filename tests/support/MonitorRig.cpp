@@ -1,6 +1,6 @@
 #include "MonitorRig.h"
 
-#include "Body.h"
+#include "Monitor.h"
 
 MonitorRig::MonitorRig(const QByteArray &settings)
     : config(QByteArray())
@@ -10,10 +10,20 @@ MonitorRig::MonitorRig(const QByteArray &settings)
         = "[General]\nKovra IP=127.0.0.1\nKovra Port=" + peer.portText().toUtf8()
         + "\nName on Kovra=Pelun\nKey File=" + config.folder().toUtf8() + "/Pelun\n";
     config.writeBeside(QStringLiteral("Pelun.ini"), connection + settings);
-    body = std::make_unique<Body>(config.path());
+    monitor = std::make_unique<Monitor>(config.path());
 }
 
 MonitorRig::~MonitorRig() = default;
+
+Body &MonitorRig::window()
+{
+    return *monitor->window;
+}
+
+Session &MonitorRig::session()
+{
+    return monitor->session;
+}
 
 QList<QByteArray> MonitorRig::connect(bool *ok)
 {

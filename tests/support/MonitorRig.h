@@ -8,6 +8,8 @@
 #include <memory>
 
 class Body;
+class Session;
+struct Monitor;
 
 // The monitor's window on a configuration, its client connected to a loopback peer that
 // plays the server under the node name "Pelun".
@@ -19,12 +21,13 @@ public:
     explicit MonitorRig(const QByteArray &settings);
     ~MonitorRig();
 
-    Body &window() { return *body; }
+    Body &window();
+    Session &session();
 
     // The handshake; returns the lines the monitor wrote once its connection was ready.
     QList<QByteArray> connect(bool *ok);
 
 private:
     IniFile config;
-    std::unique_ptr<Body> body;
+    std::unique_ptr<Monitor> monitor;
 };

@@ -4,11 +4,11 @@
 // for as long as it takes. Usage: pose-panel-tools <tooltip.png> <menu.png>
 // Needs a real X server (scripts/panel-pictures starts one).
 
-#include "Body.h"
+#include "ChannelState.h"
 #include "IniFile.h"
+#include "Monitor.h"
 #include "PanelStatus.h"
 #include "SimProcess.h"
-#include "ValueTrail.h"
 #include "aIC.h"
 #include "aICDisp.h"
 
@@ -86,7 +86,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     const IniFile config(demoConfig(sim.port()));
-    Body window(config.path());
+    Monitor monitor(config.path());
+    if (!monitor.window) {
+        err << "pose-panel-tools: " << monitor.problem << "\n";
+        return 1;
+    }
+    Body &window = *monitor.window;
     window.move(0, 0);
     window.show();
     QTest::qWait(measureMs);
@@ -99,7 +104,7 @@ int main(int argc, char *argv[])
     }
 
     // Right after a value, so that the readout still shows what the tooltip tells.
-    QSignalSpy nextValue(ramp->values(), &ValueTrail::taken);
+    QSignalSpy nextValue(ramp->channel(), &ChannelState::taken);
     nextValue.wait(5000);
     auto *display = ramp->findChild<aICDisp *>();
     const QPoint tipAt = pointIn(ramp, 0.6, 0.6);

@@ -2,6 +2,8 @@
 // blinking level in both of its phases. Usage: render-display <file.png>
 
 #include "AlertLevel.h"
+#include "ChannelState.h"
+#include "FrameClock.h"
 #include "Levels.h"
 #include "aICDisp.h"
 
@@ -31,14 +33,15 @@ AlertLevelTable levels()
 
 // A counting channel drifting from start to end (display scale) with some ripple; the end
 // value also shifts the ripple, so that each display reads differently.
-void feed(aICDisp &display, double start, double end)
+void feed(ChannelState &channel, double start, double end)
 {
     const int count = aICDisp::historyCapacity;
     for (int i = 0; i < count; ++i) {
         const double along = double(i) / (count - 1);
         const double v = start + (end - start) * along * along + 0.6 * std::sin(i * 0.13 + end)
             + 0.25 * std::sin(i * 0.71 + 2.0 * end);
-        display.pushValue(v / 10.0 * fullScale);
+        const double raw = v / 10.0 * fullScale;
+        channel.pushValue(QString::number(raw), raw, 0);
     }
 }
 
@@ -63,13 +66,19 @@ int main(int argc, char *argv[])
     QVector<QImage> pictures;
     const double ends[] = { 3.2, 7.1, 9.1 };
     for (const double end : ends) {
+        ChannelState channel;
+        channel.setLevelTable(&table);
+        qint64 clockMs = 0;
+        FrameClock clock;
+        clock.setTimeSource([&clockMs] { return clockMs; });
         aICDisp display;
-        display.setLevelTable(&table);
-        feed(display, 2.0, end);
+        display.setChannel(&channel);
+        display.setFrameClock(&clock);
+        feed(channel, 2.0, end);
         pictures << render(display);
-        // The blinking level shows its second colour after one blink.
+        // The blinking level shows its second colour one blink later.
         if (end == ends[2]) {
-            QMetaObject::invokeMethod(&display, "alarmCycle");
+            clockMs += channel.blinkInterval();
             pictures << render(display);
         }
     }

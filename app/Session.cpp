@@ -1,0 +1,93 @@
+#include "Session.h"
+
+#include "AlertLevel.h"
+#include "ConnectionConfig.h"
+#include "ConnectionSupervisor.h"
+#include "ConnectionWatch.h"
+#include "Kovra.h"
+#include "PanelRouter.h"
+#include "SupervisionConfig.h"
+#include "ValueLog.h"
+#include "ValueWatch.h"
+#include "aIC.h"
+
+#include <QSettings>
+
+Session::Session(const QString &configFile, QObject *parent)
+    : QObject(parent)
+    , config(std::make_unique<QSettings>(configFile, QSettings::IniFormat))
+{
+    config->setIniCodec("UTF-8");
+}
+
+Session::~Session()
+{
+    // The panels point to the client and the level table: they go first.
+    qDeleteAll(panelList);
+}
+
+bool Session::setUp(QString *error)
+{
+    if (!initKovra(error))
+        return false;
+    initAlertLevels();
+    initPanels();
+    ValueLog::start(*config, panelList, this);
+    initSupervision();
+    return true;
+}
+
+void Session::connectToServer()
+{
+    kovra->ConnectToKovra();
+}
+
+bool Session::initKovra(QString *error)
+{
+    const ConnectionConfig connection = readConnectionConfig(*config);
+    name = connection.nodeName;
+    kovra = std::make_unique<Kovra>();
+    if (kovra->SetUp(connection.ip, connection.port, connection.nodeName, connection.keyFile))
+        return true;
+    *error = kovra->setUpProblem();
+    return false;
+}
+
+void Session::initAlertLevels()
+{
+    levels = std::make_unique<AlertLevelTable>(readAlertLevelTable(*config));
+}
+
+// Each panel is wired to the client before anything else: the client connects only after
+// all panels exist, so every panel sees the first ConnectionIsReady. The router learns a
+// panel's addresses once it is configured.
+void Session::initPanels()
+{
+    router = new PanelRouter(kovra.get(), this);
+    const QStringList moduleNames = readModuleNames(*config);
+    for (int index = 0; index < moduleNames.size(); ++index) {
+        auto *panel = new aIC;
+        panel->setKovra(kovra.get());
+        const ModuleConfig module = readModuleConfig(*config, moduleNames.at(index), index);
+        panel->configure(module);
+        panel->setLevelTable(levels.get());
+        router->add(panel);
+        panelList.append(panel);
+        moduleList.append(module);
+    }
+}
+
+// Watching starts before the first attempt, so that its state is shown from the start. The
+// supervisor sees each change before the watch, which then knows whether a retry is coming.
+void Session::initSupervision()
+{
+    const SupervisionConfig supervision = readSupervisionConfig(*config);
+    const ConnectionSupervisor *supervisor = supervision.reconnectIntervalMs > 0
+        ? new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, this)
+        : nullptr;
+    watch = new ConnectionWatch(kovra.get(), name, supervisor, this);
+    values = new ValueWatch(panelList, supervision, this);
+    const auto tell = [this] { values->setConnection(watch->loggedIn(), watch->word()); };
+    connect(watch, &ConnectionWatch::changed, this, tell);
+    tell();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ModuleConfig.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class ConnectionSupervisor;
+class ConnectionWatch;
+class Kovra;
+class PanelRouter;
+class QSettings;
+class ValueWatch;
+class aIC;
+struct AlertLevelTable;
+
+// The monitor without its window: the configuration, the client and its supervision, one
+// panel per module with its channel state, the routing of received lines to the panels, the
+// watch over the values' ages and the value log. The window only places and shows the panels.
+class Session : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Session(const QString &configFile, QObject *parent = nullptr);
+    ~Session() override;
+
+    // Reads the key file and builds everything else; false, with the reason in `error`, when
+    // the key file cannot be opened (nothing else is built then).
+    bool setUp(QString *error);
+    // The first connection attempt: every panel is wired by now, so each one sees the first
+    // ConnectionIsReady.
+    void connectToServer();
+
+    const QSettings &settings() const { return *config; }
+    Kovra *client() const { return kovra.get(); }
+    const QString &nodeName() const { return name; }
+    const AlertLevelTable &alertLevels() const { return *levels; }
+    // The panels in module order, and what the configuration says of each module. The panels
+    // belong to the session: a window shows them as its children for a while, and hands them
+    // back when it goes.
+    const QVector<aIC *> &panels() const { return panelList; }
+    const QVector<ModuleConfig> &modules() const { return moduleList; }
+    const ConnectionWatch *connection() const { return watch; }
+
+private:
+    bool initKovra(QString *error);
+    void initAlertLevels();
+    void initPanels();
+    void initSupervision();
+
+    std::unique_ptr<QSettings> config;
+    // Panels hold plain pointers to the client and the level table, so the destructor
+    // removes the panels it still owns before these go.
+    std::unique_ptr<Kovra> kovra;
+    std::unique_ptr<AlertLevelTable> levels;
+    QString name;
+    QVector<aIC *> panelList;
+    QVector<ModuleConfig> moduleList;
+    PanelRouter *router = nullptr;
+    ConnectionWatch *watch = nullptr;
+    ValueWatch *values = nullptr;
+};

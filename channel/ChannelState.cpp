@@ -1,0 +1,116 @@
+#include "ChannelState.h"
+
+#include "AlertLevel.h"
+
+#include <QTimer>
+
+ChannelState::ChannelState(QObject *parent)
+    : QObject(parent)
+    , blinkTimer(new QTimer(this))
+{
+    connect(blinkTimer, &QTimer::timeout, this, &ChannelState::alarmCycle);
+    blinkTimer->setInterval(10);
+}
+
+void ChannelState::setFullScale(double fullScale)
+{
+    scale = fullScale;
+}
+
+void ChannelState::setModuleId(const QString &moduleId)
+{
+    id = moduleId;
+}
+
+void ChannelState::setLevelTable(const AlertLevelTable *table)
+{
+    levels = table;
+}
+
+void ChannelState::pushValue(const QString &rawText, double raw, qint64 arrivalMs)
+{
+    value = normalised(raw);
+    matched = find(value);
+    if (matched)
+        follow(*matched);
+    TakenValue taken;
+    taken.arrivalMs = arrivalMs;
+    taken.raw = rawText;
+    taken.value = value;
+    if (matched) {
+        taken.level = matched->Level;
+        taken.levelName = matched->Name;
+    }
+    trail.take(taken);
+    ages.valueCame(ValueAge::now());
+    stale.clear();
+    emit changed();
+    emit this->taken(*trail.last());
+}
+
+int ChannelState::lookupLevel(double v, bool *eventOnActivated)
+{
+    const bool justTaken = hasValue() && v == value;
+    const AlertLevel *match = justTaken ? matched : find(v);
+    if (!match)
+        return 0;
+    if (!justTaken)
+        follow(*match);
+    *eventOnActivated = match->EventOnActivated;
+    return match->Level;
+}
+
+const AlertLevel *ChannelState::find(double v) const
+{
+    return levels ? levels->find(v) : nullptr;
+}
+
+// A steady level stops the blink. A blink that is already running keeps its period and phase,
+// even when the value has moved on to another blinking level.
+void ChannelState::follow(const AlertLevel &match)
+{
+    if (!match.Brink) {
+        if (blinkTimer->isActive()) {
+            phase = 0;
+            blinkTimer->stop();
+        }
+    } else if (!blinkTimer->isActive()) {
+        phase = 0;
+        blinkTimer->setInterval(match.blinkInterval());
+        blinkTimer->start();
+    }
+    alertOnCycle = match.EventWCycle;
+}
+
+bool ChannelState::blinking() const
+{
+    return blinkTimer->isActive();
+}
+
+int ChannelState::blinkInterval() const
+{
+    return blinkTimer->interval();
+}
+
+void ChannelState::alarmCycle()
+{
+    phase = phase + 1 > 1 ? 0 : phase + 1;
+    if (alertOnCycle)
+        emit alert();
+}
+
+void ChannelState::setStaleReason(const QString &reason)
+{
+    if (reason == stale)
+        return;
+    stale = reason;
+    emit changed();
+}
+
+void ChannelState::setErrorText(const QString &text)
+{
+    if (text == error)
+        return;
+    error = text;
+    emit changed();
+}

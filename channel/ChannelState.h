@@ -1,0 +1,108 @@
+#pragma once
+
+#include "TakenValue.h"
+#include "ValueAge.h"
+#include "ValueTrail.h"
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+struct AlertLevel;
+struct AlertLevelTable;
+
+// One channel as the monitor knows it: the last value (as the channel sent it, as a number,
+// on the display scale where full scale reads 10, and when it came) with the values before
+// it, the alert level that holds it and that level's blink, and whether the value is stale or
+// the channel's last answer was an error. The panel drives it; its display is a view of it,
+// and whatever else wants to know about the channel reads it here. Each value is scaled once
+// and its level looked up once.
+//
+// The blink timer here is the one the server hears: while the level matched last blinks it
+// ticks at that level's period and, when the level asks for it, emits alert() on each tick,
+// which the panel reports to "System". What the screen shows of a blink follows the window's
+// clock instead, so that every display in one level changes colour at the same moment.
+class ChannelState : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int historyCapacity = ValueTrail::capacity;
+
+    explicit ChannelState(QObject *parent = nullptr);
+
+    void setFullScale(double fullScale);
+    void setModuleId(const QString &id);
+    // The table is shared by every channel and not owned; it must outlive the state.
+    void setLevelTable(const AlertLevelTable *table);
+    double fullScale() const { return scale; }
+    const QString &moduleId() const { return id; }
+    const AlertLevelTable *levelTable() const { return levels; }
+
+    // A raw value on the display scale: divided by the full scale first, then times 10.
+    double normalised(double raw) const { return raw / scale * 10.0; }
+
+    // Takes one value as the channel sent it (`rawText`, read as `raw`) at `arrivalMs`
+    // (milliseconds since the epoch): normalised, its level looked up (which starts or stops
+    // the blink), kept, and announced through taken(). It is current again from now on.
+    void pushValue(const QString &rawText, double raw, qint64 arrivalMs);
+    // The number of the first level that holds the normalised value v, or 0 when none does.
+    // A match writes the level's EventOnActivated through eventOnActivated and starts or
+    // stops the blink; no match leaves all of that as it was. The value just taken is not
+    // looked up again.
+    int lookupLevel(double v, bool *eventOnActivated);
+
+    bool hasValue() const { return !trail.isEmpty(); }
+    // The last value on the display scale; 0 before the first.
+    double displayValue() const { return value; }
+    // The level that holds the last value, or null (none does, or there is no value yet).
+    const AlertLevel *level() const { return matched; }
+    // The values behind the trace, oldest first.
+    const ValueTrail &history() const { return trail; }
+    const TakenValue *last() const { return trail.last(); }
+
+    // The wire's blink: whether it runs, and its phase (0: the level's Color, 1: its Color2).
+    bool blinking() const;
+    int blinkPhase() const { return phase; }
+    int blinkInterval() const;
+
+    // Why the value shown may no longer be the channel's ("disconnected", "12 s old");
+    // empty while it is current.
+    const QString &staleReason() const { return stale; }
+    void setStaleReason(const QString &reason);
+    // The last error answer about this channel with the command it answers; empty once a
+    // good value has come.
+    const QString &errorText() const { return error; }
+    void setErrorText(const QString &text);
+
+    // Ages on one monotonic clock (ValueAge::now()): when the value came and the connection
+    // was last logged in, for staleness and the watchdog.
+    ValueAge &age() { return ages; }
+
+signals:
+    // A blink tick of a level that asks for an alert at each blink.
+    void alert();
+    // Something a view shows has changed: the value, its level, the stale reason, the error.
+    void changed();
+    void taken(const TakenValue &value);
+
+private slots:
+    void alarmCycle();
+
+private:
+    const AlertLevel *find(double v) const;
+    void follow(const AlertLevel &match);
+
+    int phase = 0;
+    QTimer *blinkTimer;
+    double scale = 1000000.0;
+    double value = 0.0;
+    QString id;
+    const AlertLevelTable *levels = nullptr;
+    ValueTrail trail;
+    bool alertOnCycle = false;
+    const AlertLevel *matched = nullptr;
+    QString stale;
+    QString error;
+    ValueAge ages;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Body.h"
+#include "Session.h"
+
+#include <QString>
+
+#include <memory>
+
+// The monitor as the program starts it: the session set up, its window, and the first
+// connection attempt. Without a key file there is neither window nor attempt, and `problem`
+// says why.
+struct Monitor
+{
+    explicit Monitor(const QString &configFile)
+        : session(configFile)
+    {
+        if (!session.setUp(&problem))
+            return;
+        window = std::make_unique<Body>(session);
+        session.connectToServer();
+    }
+
+    Session session;
+    QString problem;
+    std::unique_ptr<Body> window;
+};
