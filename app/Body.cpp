@@ -1,5 +1,6 @@
 #include "Body.h"
 
+#include "AlarmBoard.h"
 #include "Background.h"
 #include "ConnectionWatch.h"
 #include "FrameClock.h"
@@ -21,13 +22,13 @@ Body::Body(Session &session)
     , clock(new FrameClock(this))
 {
     setupUi(this);
-    installWindowActions(this, actionQuit);
+    installWindowActions(this, actionQuit, session.alarms());
     // The window's brown as a palette, not as the form's style sheet: a sheet on the window is
     // matched against every widget of every panel, which made start-up with many panels slow.
     setPalette(backgroundPalette(palette(), windowBackground));
     placePanels();
     // The status line takes its text here, so that the fit leaves room for it.
-    showConnection();
+    showState();
     fitWindowToDisplays(*this);
 }
 
@@ -54,13 +55,23 @@ void Body::placePanels()
     }
 }
 
-void Body::showConnection()
+// The title ends in the connection's state and the count of unacknowledged alarms; the status
+// line names those alarms before it tells of the connection.
+void Body::showState()
 {
     const ConnectionWatch *watch = session.connection();
-    const auto tell = [this, watch] {
-        setWindowTitle(watch->title());
-        connectionStatus->setText(watch->statusText());
+    const AlarmBoard *alarms = session.alarms();
+    const auto tell = [this, watch, alarms] {
+        const int count = alarms->unacknowledgedCount();
+        setWindowTitle(count == 0
+                           ? watch->title()
+                           : tr("%1 \u00b7 %2 unacknowledged").arg(watch->title()).arg(count));
+        const QString named = alarms->summary();
+        connectionStatus->setText(named.isEmpty()
+                                      ? watch->statusText()
+                                      : named + QStringLiteral(" \u00b7 ") + watch->statusText());
     };
     connect(watch, &ConnectionWatch::changed, this, tell);
+    connect(alarms, &AlarmBoard::changed, this, tell);
     tell();
 }

@@ -20,7 +20,7 @@ public:
 
 private:
     void placePanels();
-    void showConnection();
+    void showState();
 
     Session &session;
     FrameClock *clock;

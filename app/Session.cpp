@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "AlarmBoard.h"
 #include "AlertLevel.h"
 #include "ConnectionConfig.h"
 #include "ConnectionSupervisor.h"
@@ -11,6 +12,7 @@
 #include "ValueWatch.h"
 #include "aIC.h"
 
+#include <QSet>
 #include <QSettings>
 
 Session::Session(const QString &configFile, QObject *parent)
@@ -33,6 +35,7 @@ bool Session::setUp(QString *error)
     initAlertLevels();
     initPanels();
     ValueLog::start(*config, panelList, this);
+    alarmBoard = new AlarmBoard(panelList, this);
     initSupervision();
     return true;
 }
@@ -74,6 +77,17 @@ void Session::initPanels()
         router->add(panel);
         panelList.append(panel);
         moduleList.append(module);
+    }
+    // Only a driver that a parent panel sets up has its counter reset before the first value.
+    QSet<QString> setUp;
+    for (const ModuleConfig &module : qAsConst(moduleList)) {
+        if (module.isParent)
+            setUp.insert(module.driver);
+    }
+    for (int index = 0; index < panelList.size(); ++index) {
+        const ModuleConfig &module = moduleList.at(index);
+        panelList.at(index)->setSkipsResetReading(module.skipResetReading
+                                                  && setUp.contains(module.driver));
     }
 }
 

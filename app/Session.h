@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AlarmBoard;
 class ConnectionSupervisor;
 class ConnectionWatch;
 class Kovra;
@@ -45,6 +46,7 @@ public:
     const QVector<aIC *> &panels() const { return panelList; }
     const QVector<ModuleConfig> &modules() const { return moduleList; }
     const ConnectionWatch *connection() const { return watch; }
+    AlarmBoard *alarms() const { return alarmBoard; }
 
 private:
     bool initKovra(QString *error);
@@ -63,4 +65,5 @@ private:
     PanelRouter *router = nullptr;
     ConnectionWatch *watch = nullptr;
     ValueWatch *values = nullptr;
+    AlarmBoard *alarmBoard = nullptr;
 };

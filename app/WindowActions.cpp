@@ -1,19 +1,43 @@
 #include "WindowActions.h"
 
+#include "AlarmBoard.h"
 #include "WindowImage.h"
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenuBar>
 
-void installWindowActions(QMainWindow *window, QAction *quit)
+namespace {
+
+QAction *addAction(QMainWindow *window, QMenu *menu, const QString &name, const QString &text,
+                   const QKeySequence &keys)
 {
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    window->addAction(quit);
+    auto *action = new QAction(text, window);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    window->addAction(action);
+    menu->addAction(action);
+    return action;
+}
 
-    auto *saveImage = new QAction(QMainWindow::tr("Save window image…"), window);
-    saveImage->setObjectName(QStringLiteral("actionSaveImage"));
-    saveImage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+} // namespace
+
+void installWindowActions(QMainWindow *window, QAction *quit, AlarmBoard *alarms)
+{
+    QMenu *monitor = window->menuBar()->addMenu(QMainWindow::tr("&Monitor"));
+    QAction *saveImage
+        = addAction(window, monitor, QStringLiteral("actionSaveImage"),
+                    QMainWindow::tr("Save window image…"), QKeySequence(Qt::CTRL | Qt::Key_S));
     QObject::connect(saveImage, &QAction::triggered, window,
                      [window] { WindowImage::save(window); });
-    window->addAction(saveImage);
+    monitor->addSeparator();
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    window->addAction(quit);
+    monitor->addAction(quit);
+
+    QMenu *alarmMenu = window->menuBar()->addMenu(QMainWindow::tr("&Alarms"));
+    QAction *acknowledgeAll = addAction(window, alarmMenu, QStringLiteral("actionAcknowledgeAll"),
+                                        QMainWindow::tr("Acknowledge all"),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    QObject::connect(acknowledgeAll, &QAction::triggered, alarms, &AlarmBoard::acknowledgeAll);
 }

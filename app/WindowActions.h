@@ -1,9 +1,10 @@
 #pragma once
 
+class AlarmBoard;
 class QAction;
 class QMainWindow;
 
-// The window's keys: Ctrl+Q quits through the form's actionQuit, Ctrl+S saves the window
-// image. Actions work only when they belong to a widget of the window, so both are added
-// to it.
-void installWindowActions(QMainWindow *window, QAction *quit);
+// The window's menu and keys: "Monitor" with "Save window image…" (Ctrl+S) and the form's
+// actionQuit (Ctrl+Q), and "Alarms" with "Acknowledge all" (Ctrl+Shift+A). A key works only for
+// an action that belongs to a widget of the window, which every action here does.
+void installWindowActions(QMainWindow *window, QAction *quit, AlarmBoard *alarms);

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLayout>
+#include <QMainWindow>
 #include <QScreen>
 #include <QSet>
 #include <QWidget>
@@ -14,13 +15,20 @@
 namespace {
 
 // A hidden window lays itself out only when it is shown; this does it now, outside in, after
-// the style sheets have given each widget its frames and fonts.
-void layOut(QWidget &window)
+// the style sheets have given each widget its frames and fonts. The window's menu bar takes
+// its height off the top first, as the window's layout does once it is shown.
+void layOut(QMainWindow &window)
 {
     window.ensurePolished();
-    QList<QWidget *> widgets { &window };
-    widgets += window.findChildren<QWidget *>();
-    for (QWidget *widget : qAsConst(widgets)) {
+    QRect area = window.rect();
+    if (QWidget *menu = window.menuWidget()) {
+        const int height = menu->heightForWidth(area.width());
+        menu->setGeometry(area.left(), area.top(), area.width(),
+                          height > 0 ? height : menu->sizeHint().height());
+        area.setTop(menu->geometry().bottom() + 1);
+    }
+    window.layout()->setGeometry(area);
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
         if (QLayout *layout = widget->layout())
             layout->setGeometry(widget->testAttribute(Qt::WA_LayoutOnEntireRect)
                                     ? widget->rect()
@@ -29,7 +37,7 @@ void layOut(QWidget &window)
 }
 
 // Displays side by side, and displays one above the other (panels in one cell count once).
-QSize gridOf(QWidget &window, const QList<aICDisp *> &displays)
+QSize gridOf(QMainWindow &window, const QList<aICDisp *> &displays)
 {
     QSet<int> columns;
     QSet<int> rows;
@@ -65,7 +73,7 @@ QSize readableDisplaySize()
     return QSize(int(std::ceil(pairWidth * scale)), int(std::ceil(main.height() * scale)));
 }
 
-void fitWindowToDisplays(QWidget &window)
+void fitWindowToDisplays(QMainWindow &window)
 {
     const QList<aICDisp *> displays = window.findChildren<aICDisp *>();
     if (displays.isEmpty())

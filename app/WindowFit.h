@@ -2,7 +2,7 @@
 
 #include <QSize>
 
-class QWidget;
+class QMainWindow;
 
 // The digits of a readout are this high, at the least, in a window that opens at its fitted size.
 constexpr int readableDigitPixels = 12;
@@ -13,4 +13,4 @@ QSize readableDisplaySize();
 // Grows the window, not yet shown, until each of its value displays is readableDisplaySize(),
 // but never beyond the available geometry of its screen; a window whose displays are readable
 // already keeps its size.
-void fitWindowToDisplays(QWidget &window);
+void fitWindowToDisplays(QMainWindow &window);

@@ -2,6 +2,7 @@
 
 #include "AlertLevel.h"
 
+#include <QDateTime>
 #include <QTimer>
 
 ChannelState::ChannelState(QObject *parent)
@@ -44,8 +45,41 @@ void ChannelState::pushValue(const QString &rawText, double raw, qint64 arrivalM
     trail.take(taken);
     ages.valueCame(ValueAge::now());
     stale.clear();
+    followAlarm(arrivalMs);
     emit changed();
     emit this->taken(*trail.last());
+}
+
+// Leaving the alarm level and entering one are told in that order, so that a move from one
+// alarm level straight into another reads as both.
+void ChannelState::followAlarm(qint64 atMs)
+{
+    const bool inAlarmLevel = matched && matched->Brink;
+    if (alarmState.standing && alarmState.level != matched) {
+        alarmState.standing = false;
+        emit alarmChanged(AlarmEvent::Left, atMs);
+    }
+    if (inAlarmLevel && !alarmState.standing) {
+        alarmState = Alarm { matched, atMs, true, true };
+        emit alarmChanged(AlarmEvent::Entered, atMs);
+    }
+}
+
+QString ChannelState::Alarm::label() const
+{
+    if (!level)
+        return QString();
+    return level->Name + QLatin1Char(' ')
+        + QDateTime::fromMSecsSinceEpoch(enteredMs).toString(QStringLiteral("HH:mm:ss"));
+}
+
+void ChannelState::acknowledge(qint64 atMs)
+{
+    if (!alarmState.unacknowledged)
+        return;
+    alarmState.unacknowledged = false;
+    emit alarmChanged(AlarmEvent::Acknowledged, atMs);
+    emit changed();
 }
 
 int ChannelState::lookupLevel(double v, bool *eventOnActivated)
@@ -105,6 +139,12 @@ void ChannelState::setStaleReason(const QString &reason)
         return;
     stale = reason;
     emit changed();
+}
+
+void ChannelState::noteErrorAnswer(const QString &text)
+{
+    ++errorsSeen;
+    setErrorText(text);
 }
 
 void ChannelState::setErrorText(const QString &text)

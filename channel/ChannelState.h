@@ -29,6 +29,22 @@ class ChannelState : public QObject
 public:
     static constexpr int historyCapacity = ValueTrail::capacity;
 
+    // An alarm is a level that blinks. A value that enters one raises the channel's alarm,
+    // which stays unacknowledged until someone acknowledges it: latched, it outlasts the
+    // value's stay in the level. Acknowledging changes only what the screen shows.
+    struct Alarm
+    {
+        const AlertLevel *level = nullptr; // the alarm level entered last; null: never
+        qint64 enteredMs = 0; // when, in milliseconds since the epoch
+        bool standing = false; // the value is still in that level
+        bool unacknowledged = false;
+
+        // The level's name and the local time of entry: "Alarm 14:02:11".
+        QString label() const;
+    };
+    enum class AlarmEvent { Entered, Left, Acknowledged };
+    Q_ENUM(AlarmEvent)
+
     explicit ChannelState(QObject *parent = nullptr);
 
     void setFullScale(double fullScale);
@@ -74,6 +90,19 @@ public:
     // good value has come.
     const QString &errorText() const { return error; }
     void setErrorText(const QString &text);
+    // An error answer, or an answer that holds no value: shown, and counted.
+    void noteErrorAnswer(const QString &text);
+
+    // What the channel has done since the start: values taken, level alerts sent, error
+    // answers and unreadable values received.
+    quint64 valuesTaken() const { return trail.takenCount(); }
+    quint64 levelAlertsSent() const { return alertsSent; }
+    quint64 errorAnswers() const { return errorsSeen; }
+    void countLevelAlert() { ++alertsSent; }
+
+    const Alarm &alarm() const { return alarmState; }
+    // Acknowledges an unacknowledged alarm; anything else is left as it is.
+    void acknowledge(qint64 atMs);
 
     // Ages on one monotonic clock (ValueAge::now()): when the value came and the connection
     // was last logged in, for staleness and the watchdog.
@@ -85,6 +114,8 @@ signals:
     // Something a view shows has changed: the value, its level, the stale reason, the error.
     void changed();
     void taken(const TakenValue &value);
+    // The alarm was entered, left or acknowledged, at `atMs` (milliseconds since the epoch).
+    void alarmChanged(ChannelState::AlarmEvent event, qint64 atMs);
 
 private slots:
     void alarmCycle();
@@ -92,6 +123,7 @@ private slots:
 private:
     const AlertLevel *find(double v) const;
     void follow(const AlertLevel &match);
+    void followAlarm(qint64 atMs);
 
     int phase = 0;
     QTimer *blinkTimer;
@@ -105,4 +137,7 @@ private:
     QString stale;
     QString error;
     ValueAge ages;
+    Alarm alarmState;
+    quint64 alertsSent = 0;
+    quint64 errorsSeen = 0;
 };

@@ -276,7 +276,9 @@ void Kovra::dispatch(qint64 length)
         length = static_cast<const char *>(zero) - lineBuffer;
     // Parse simplifies the text, which covers every byte that counts as whitespace.
     decode(int(length));
-    switch (message.Parse(received)) {
+    const int kind = message.Parse(received);
+    message.cutAtZero = zero != nullptr;
+    switch (kind) {
     case SMsg::Ask:
         if (message.code == SMsg::EmitAlertLevel)
             emit AskEmitAlertLevel(message);

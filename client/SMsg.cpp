@@ -101,6 +101,7 @@ int SMsg::Parse(QString &text)
     while (!paramList.isEmpty())
         paramList.removeLast();
     code = NoCommand;
+    cutAtZero = false;
 
     Layout layout;
     if (simplify(text, line, layout))

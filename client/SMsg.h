@@ -41,6 +41,9 @@ public:
     qint32 kind = Malformed;
     qint32 code = NoCommand;
     QString line;
+    // Set by the client, not by Parse: the received line held a zero byte, and only what
+    // came before it was parsed.
+    bool cutAtZero = false;
 
     // Fills the record from one received line (without its newline) and returns the kind.
     // The line is simplified in place; nothing of a previously parsed line survives.

@@ -19,6 +19,7 @@ inline const QString staleAfter = QStringLiteral("Stale After");
 inline const QString reconnectInterval = QStringLiteral("Reconnect Interval");
 inline const QString valueTimeout = QStringLiteral("Value Timeout");
 inline const QString valueLog = QStringLiteral("Value Log");
+inline const QString skipResetReading = QStringLiteral("Skip Reset Reading");
 
 inline const QString moduleType = QStringLiteral("/type");
 inline const QString moduleId = QStringLiteral("/id");
@@ -61,5 +62,6 @@ constexpr int staleAfter(int monitorCycleMs)
 constexpr int reconnectInterval = 0; // never
 constexpr int valueTimeout = 0; // never
 inline const QString valueLog; // no log
+constexpr int skipResetReading = 0; // every value is taken
 
 } // namespace ConfigDefaults

@@ -24,6 +24,7 @@ const QVector<Key> &all()
             { Scope::General, reconnectInterval, Kind::Integer },
             { Scope::General, valueTimeout, Kind::Integer },
             { Scope::General, valueLog, Kind::Text },
+            { Scope::General, skipResetReading, Kind::Flag },
             { Scope::Levels, levelNames, Kind::List },
             { Scope::Module, moduleType, Kind::Text },
             { Scope::Module, moduleId, Kind::WireText },

@@ -25,6 +25,8 @@ ModuleConfig readModuleConfig(const QSettings &settings, const QString &module, 
         = Convert::toReal(value(ConfigKeys::moduleFullScale, ConfigDefaults::fullScale));
     config.monitorCycle = Convert::toInteger(
         settings.value(ConfigKeys::monitorCycle, ConfigDefaults::monitorCycle));
+    config.skipResetReading = Convert::toFlag(
+        settings.value(ConfigKeys::skipResetReading, ConfigDefaults::skipResetReading));
     config.cell
         = Convert::toPosition(Convert::toList(value(ConfigKeys::modulePosition)), moduleIndex);
     const QStringList colour = Convert::toList(value(ConfigKeys::moduleColor));

@@ -21,6 +21,8 @@ struct ModuleConfig
     bool isParent = false;
     double fullScale = 0.0;
     int monitorCycle = 0;
+    // The general "Skip Reset Reading": the first value after the set-up is not taken.
+    bool skipResetReading = false;
     Convert::GridCell cell { 0, 0 };
     QString styleSheet; // empty: the panel shows the window's background
     // The same colour when all three items lie in 0..255, else invalid (no colour of its

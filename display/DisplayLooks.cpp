@@ -5,8 +5,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <tuple>
 
 const QColor staleVeilColour(255, 255, 255, 170);
+const QColor staleHatchColour(96, 96, 96);
 const QColor staleNoteColour(60, 60, 60);
 const QColor errorNoteColour(170, 0, 0);
 
@@ -17,13 +19,14 @@ constexpr int smallestNotePixels = 9;
 constexpr int largestNotePixels = 14;
 constexpr int notePadding = 2;
 
-void drawNote(QPainter &painter, const QRect &line, const QColor &colour, const QString &text)
+void drawNote(QPainter &painter, const QRect &line, const QColor &colour, const QString &text,
+              const QColor &band = noteBandColour)
 {
     const QString shown
         = painter.fontMetrics().elidedText(text, Qt::ElideRight, line.width() - 2 * notePadding);
     const int width = painter.fontMetrics().horizontalAdvance(shown) + 2 * notePadding;
     painter.fillRect(QRect(line.left(), line.top(), std::min(width, line.width()), line.height()),
-                     noteBandColour);
+                     band);
     painter.setPen(colour);
     painter.drawText(line.adjusted(notePadding, 0, -notePadding, 0),
                      Qt::AlignLeft | Qt::AlignVCenter, shown);
@@ -38,7 +41,9 @@ int noteLineHeight(int displayHeight)
 
 void drawStaleVeil(QPainter &painter, const QSize &area)
 {
-    painter.fillRect(QRect(QPoint(0, 0), area), staleVeilColour);
+    const QRect all(QPoint(0, 0), area);
+    painter.fillRect(all, staleVeilColour);
+    painter.fillRect(all, QBrush(staleHatchColour, Qt::BDiagPattern));
 }
 
 void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &staleReason,
@@ -51,15 +56,41 @@ void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &stale
     font.setPixelSize(lineHeight - notePadding);
     const QFont before = painter.font();
     const QPen pen = painter.pen();
-    painter.setFont(font);
     QRect line(0, 0, area.width(), lineHeight);
-    for (const auto &[text, colour] :
-         { std::pair { staleReason, staleNoteColour }, std::pair { errorText, errorNoteColour } }) {
+    for (const auto &[text, colour, bold] : { std::tuple { staleReason, staleNoteColour, true },
+                                              std::tuple { errorText, errorNoteColour, false } }) {
         if (text.isEmpty())
             continue;
+        font.setBold(bold);
+        painter.setFont(font);
         drawNote(painter, line, colour, text);
         line.translate(0, lineHeight);
     }
+    painter.setFont(before);
+    painter.setPen(pen);
+}
+
+void drawLatchedAlarm(QPainter &painter, const QSize &area, const QColor &colour,
+                      const QString &text)
+{
+    const int lineHeight = noteLineHeight(area.height());
+    const int border = std::max(2, lineHeight / 4);
+    const QRect all(QPoint(0, 0), area);
+    painter.fillRect(QRect(0, 0, area.width(), border), colour);
+    painter.fillRect(QRect(0, area.height() - border, area.width(), border), colour);
+    painter.fillRect(QRect(0, 0, border, area.height()), colour);
+    painter.fillRect(QRect(area.width() - border, 0, border, area.height()), colour);
+
+    QFont font;
+    font.setPixelSize(lineHeight - notePadding);
+    font.setBold(true);
+    const QFont before = painter.font();
+    const QPen pen = painter.pen();
+    painter.setFont(font);
+    // Black or white, whichever reads better on the level's colour.
+    const QColor ink = qGray(colour.rgb()) > 128 ? Qt::black : Qt::white;
+    drawNote(painter, QRect(0, all.bottom() + 1 - lineHeight, area.width(), lineHeight), ink, text,
+             colour);
     painter.setFont(before);
     painter.setPen(pen);
 }

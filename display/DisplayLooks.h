@@ -9,8 +9,10 @@ class QPainter;
 // What a display adds to its picture when the reading cannot be taken at face value. All of
 // it is drawn plainly, over the finished frame.
 
-// The veil over a stale frame: the last value and trace stay readable but plainly faded.
+// The veil over a stale frame: the last value and trace stay readable but plainly faded, and
+// a grey hatch across it tells it from every level colour, a blink's paler phase included.
 extern const QColor staleVeilColour;
+extern const QColor staleHatchColour;
 // The notes' colours: why the value is stale, and the last error answer.
 extern const QColor staleNoteColour;
 extern const QColor errorNoteColour;
@@ -18,10 +20,16 @@ extern const QColor errorNoteColour;
 void drawStaleVeil(QPainter &painter, const QSize &area);
 
 // Small lines of text along the top edge, each on a pale band so that it stays legible over
-// the trace and the digits: the stale reason first, then the error text; an empty text takes
-// no line. Long texts are cut with an ellipsis at the display's width.
+// the trace and the digits: the stale reason first (in bold), then the error text; an empty
+// text takes no line. Long texts are cut with an ellipsis at the display's width.
 void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &staleReason,
                       const QString &errorText);
+
+// The mark of an alarm that is no longer standing but not yet acknowledged: a border in the
+// alarm level's colour and, along the bottom edge on a band of that colour, `text` (the
+// level's name and the time the value entered it).
+void drawLatchedAlarm(QPainter &painter, const QSize &area, const QColor &colour,
+                      const QString &text);
 
 // The pixel height of a note line in a display of the given height: small, but never below
 // what can be read.

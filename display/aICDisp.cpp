@@ -72,9 +72,20 @@ void aICDisp::channelChanged()
 {
     if (!clock)
         clock = new FrameClock(this);
-    const AlertLevel *level = channel ? channel->level() : nullptr;
-    clock->setBlinking(this, level && level->Brink ? level->blinkInterval() : 0);
+    const AlertLevel *level = blinkingLevel();
+    clock->setBlinking(this, level ? level->blinkInterval() : 0);
     clock->mark(this);
+}
+
+// A level that blinks stops blinking on screen once its alarm is acknowledged, and shows its
+// first colour until the value leaves it.
+const AlertLevel *aICDisp::blinkingLevel() const
+{
+    const AlertLevel *level = channel ? channel->level() : nullptr;
+    if (!level || !level->Brink)
+        return nullptr;
+    const ChannelState::Alarm &alarm = channel->alarm();
+    return alarm.standing && !alarm.unacknowledged ? nullptr : level;
 }
 
 QColor aICDisp::background() const
@@ -82,7 +93,7 @@ QColor aICDisp::background() const
     const AlertLevel *level = channel ? channel->level() : nullptr;
     if (!level)
         return noLevelColour;
-    if (!level->Brink)
+    if (level != blinkingLevel())
         return level->Color;
     return clock && clock->phase(level->blinkInterval()) == 1 ? level->Color2 : level->Color;
 }
@@ -114,6 +125,8 @@ void aICDisp::paintEvent(QPaintEvent *)
     if (!staleReason.isEmpty())
         drawStaleVeil(painter, size());
     drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
+    if (channel && channel->alarm().unacknowledged && !channel->alarm().standing)
+        drawLatchedAlarm(painter, size(), channel->alarm().level->Color, channel->alarm().label());
 }
 
 // Without scaling, a grid line is one pixel high and includes both of its end points: it

@@ -10,6 +10,7 @@
 #include <QString>
 
 class ChannelState;
+struct AlertLevel;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
@@ -53,6 +54,7 @@ private slots:
 
 private:
     void channelChanged();
+    const AlertLevel *blinkingLevel() const;
     QColor background() const;
     void drawGrid(QPainter &painter);
     void drawTrace(QPainter &painter);

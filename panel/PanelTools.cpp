@@ -12,19 +12,31 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolTip>
 
 PanelTools::PanelTools(aIC *panel)
     : QObject(panel)
     , panel(panel)
+    , levelName(panel->findChild<QLabel *>(QStringLiteral("LevelName")))
 {
     panel->installEventFilter(this);
+    // A click on the level's name acknowledges the alarm; Space does, once the panel has the
+    // focus, which a click or Tab gives it.
+    levelName->installEventFilter(this);
+    levelName->setToolTip(tr("Click to acknowledge the alarm"));
+    panel->setFocusPolicy(Qt::StrongFocus);
 }
 
 QMenu *PanelTools::createMenu(QWidget *parent) const
 {
     auto *menu = new QMenu(parent);
+    QAction *acknowledge = menu->addAction(tr("Acknowledge"), panel, &aIC::acknowledge);
+    acknowledge->setEnabled(panel->channel()->alarm().unacknowledged);
+    menu->addSeparator();
     const TakenValue *last = panel->channel()->last();
     QAction *copyValue = menu->addAction(tr("Copy value"), [raw = last ? last->raw : QString()] {
         QGuiApplication::clipboard()->setText(raw);
@@ -63,8 +75,21 @@ SaveToFile::Writer PanelTools::traceWriter() const
 
 bool PanelTools::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == levelName) {
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            panel->acknowledge();
+            return true;
+        }
+        return false;
+    }
     if (watched != panel)
         return false;
+    if (event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        panel->acknowledge();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         QToolTip::showText(help->globalPos(),

@@ -5,13 +5,15 @@
 #include <QObject>
 
 class QEvent;
+class QLabel;
 class QMenu;
 class QWidget;
 class aIC;
 
 // What a panel offers the operator beyond its picture: the tooltip, built afresh each time
-// it is about to show, and the context menu. Tooltip and context-menu requests that the
-// panel's own widgets leave unhandled rise to the panel, where this filter takes them.
+// it is about to show, the context menu, and acknowledging its alarm (a click on the level's
+// name, Space, or the menu). Tooltip and context-menu requests that the panel's own widgets
+// leave unhandled rise to the panel, where this filter takes them.
 class PanelTools : public QObject
 {
     Q_OBJECT
@@ -19,8 +21,8 @@ class PanelTools : public QObject
 public:
     explicit PanelTools(aIC *panel);
 
-    // The panel's context menu: "Copy value", "Copy address", "Export trace…" and
-    // "Save window image…". The caller owns it.
+    // The panel's context menu: "Acknowledge", "Copy value", "Copy address", "Export trace…"
+    // and "Save window image…". The caller owns it.
     QMenu *createMenu(QWidget *parent) const;
 
     // Writes the panel's trace to `path` as CSV; returns the reason of a failure, or an
@@ -34,4 +36,5 @@ private:
     SaveToFile::Writer traceWriter() const;
 
     aIC *panel;
+    QLabel *levelName;
 };

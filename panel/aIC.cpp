@@ -11,12 +11,16 @@
 #include "SMsg.h"
 #include "SenderAddress.h"
 #include "ValueAge.h"
+#include "ValueText.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPanel, "pelun.panel")
 
 const QString typeCT08 = QStringLiteral("CT08");
 const QString type974 = QStringLiteral("974");
@@ -92,6 +96,11 @@ void aIC::setBackground(const QColor &colour)
     frame->setAutoFillBackground(true);
 }
 
+void aIC::acknowledge()
+{
+    state->acknowledge(QDateTime::currentMSecsSinceEpoch());
+}
+
 void aIC::setFrameClock(FrameClock *clock)
 {
     disp->setFrameClock(clock);
@@ -132,6 +141,7 @@ void aIC::send(const QString &receiver, const QString &command, const QString &p
 void aIC::kovraIsReady(Kovra *)
 {
     state->age().loggedIn(ValueAge::now());
+    skippingReading = skipsResetReading;
     if (!isParent)
         return;
     send(QStringLiteral("System"), QStringLiteral("flgon"), driver);
@@ -152,10 +162,10 @@ void aIC::changedIsBusy(const SMsg &msg)
 {
     if (!isFrom(msg.sender, driver))
         return;
-    if (isErrorAnswer(msg)) {
+    // An error is shown, and then read as any other text is: as not busy, so that the cycle
+    // goes on instead of waiting for a report that may never come.
+    if (isErrorAnswer(msg))
         showError(msg);
-        return;
-    }
     busy = msg.params.toInt() == 1;
     if (!busy)
         send(chAddress, QStringLiteral("GetValue"));
@@ -171,10 +181,25 @@ void aIC::ansGetValue(const SMsg &msg)
         startNextCount();
         return;
     }
+    const std::optional<double> v = ValueText::read(msg);
+    if (!v) {
+        state->noteErrorAnswer(ValueText::unreadableNote(msg));
+        startNextCount();
+        return;
+    }
+    // The parent reset the counter during the set-up: what the channel reads first counted
+    // nothing.
+    if (skippingReading) {
+        skippingReading = false;
+        qCDebug(lcPanel).noquote() << QStringLiteral("%1: the first reading after the set-up, %2, "
+                                                     "is not taken")
+                                          .arg(ModuleName->text(), msg.params);
+        startNextCount();
+        return;
+    }
     state->setErrorText(QString());
-    const double v = msg.params.toDouble();
-    state->pushValue(msg.params, v, QDateTime::currentMSecsSinceEpoch());
-    checkAlert(v);
+    state->pushValue(msg.params, *v, QDateTime::currentMSecsSinceEpoch());
+    checkAlert(*v);
     startNextCount();
 }
 
@@ -197,7 +222,7 @@ void aIC::answerOther(const SMsg &msg)
 
 void aIC::showError(const SMsg &msg)
 {
-    state->setErrorText(msg.command + QLatin1Char(' ') + msg.params);
+    state->noteErrorAnswer(msg.command + QLatin1Char(' ') + msg.params);
 }
 
 void aIC::checkAlert(double v)
@@ -222,6 +247,7 @@ void aIC::sendAlert()
     const QString text = QStringLiteral("_LevelAlert %1 %2 %3")
                              .arg(id, QString::number(alertLevel), QString::number(alertValue));
     kovra->SendToSystem(QString(), text);
+    state->countLevelAlert();
 }
 
 void aIC::askEmitAlertLevel(const SMsg &)

@@ -36,6 +36,11 @@ public:
     void setBackground(const QColor &colour);
     // The window's clock, which repaints the displays together.
     void setFrameClock(FrameClock *clock);
+    // Whether the first value after each set-up is to be passed over: its counter was reset
+    // by a parent panel during the set-up, so it counted nothing.
+    void setSkipsResetReading(bool skips) { skipsResetReading = skips; }
+    // Acknowledges the channel's alarm, if one is unacknowledged.
+    void acknowledge();
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
     // Run by the window's one timer and on every change of the connection: marks the display
@@ -44,6 +49,7 @@ public:
     // either off).
     void review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs);
 
+    QString moduleName() const { return ModuleName->text(); }
     // The channel this panel drives: its values, level, blink, staleness and errors.
     const ChannelState *channel() const { return state; }
     // What the tooltip tells about the panel, as it stands now.
@@ -81,4 +87,6 @@ private:
 
     QString connectionState;
     ChannelState *state;
+    bool skipsResetReading = false;
+    bool skippingReading = false;
 };

@@ -36,7 +36,8 @@ QImage pictureOf(MonitorRig &rig)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return QImage();
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The menu bar is the style's, with or without sheets.
+    return window.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Undoes every palette and fill, then styles the window as its form did: one sheet on the

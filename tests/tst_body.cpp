@@ -81,9 +81,11 @@ void BodyTest::formLayout()
     QVERIFY(quit);
     QCOMPARE(quit->parent(), &window);
     QCOMPARE(quit->text(), QStringLiteral("Quit"));
-    // Ctrl+Q works only for an action that belongs to a widget of the window.
+    // Ctrl+Q works only for an action that belongs to a widget of the window; it is in the
+    // window's menu as well.
     QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-    QCOMPARE(quit->associatedWidgets(), QList<QWidget *> { &window });
+    QVERIFY(quit->associatedWidgets().contains(&window));
+    QCOMPARE(quit->associatedWidgets().size(), 2);
 }
 
 void BodyTest::quitClosesAndEndsTheLoopWithZero()

@@ -1,6 +1,9 @@
 #include "Body.h"
+#include "ChannelState.h"
 #include "MonitorRig.h"
+#include "Session.h"
 #include "ValueAge.h"
+#include "aIC.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -20,6 +23,8 @@ private slots:
     void watchdogAsksAgainOncePerTimeout();
     void errorAnswersAreNoValues_data();
     void errorAnswersAreNoValues();
+    void valueTexts_data();
+    void valueTexts();
     void staleReasons_data();
     void staleReasons();
     void nudgesOncePerTimeout();
@@ -31,11 +36,11 @@ const QString dash = QStringLiteral("Pelun \u2014 ");
 
 // A parent CT08 panel on driver d, channel c, id 1, and a level that holds 0 and reports on
 // entry: a value 0 taken from an error answer would show as a level alert.
-QByteArray parentPanel(const QByteArray &general = QByteArray())
+QByteArray parentPanel(const QByteArray &general = QByteArray(),
+                       const QByteArray &module = QByteArray())
 {
-    return general
-        + "ModuleNames=M\n[M]\ntype=CT08\nid=1\ndriver=d\nch=c\nparent=1\n"
-          "[Levels]\nLevelNames=Any\n[Any]\nLevel=1\nRange=-1, 1000\nEventOnActivated=1\n";
+    return general + "ModuleNames=M\n[M]\ntype=CT08\nid=1\ndriver=d\nch=c\nparent=1\n" + module
+        + "[Levels]\nLevelNames=Any\n[Any]\nLevel=1\nRange=-1, 1000\nEventOnActivated=1\n";
 }
 
 QString status(MonitorRig &rig)
@@ -139,14 +144,13 @@ void ConnectionWindowTest::errorAnswersAreNoValues_data()
     const Lines restart { "Pelun.1>d CounterReset\n", "Pelun.1>d CountStart\n" };
     QTest::newRow("value answer with an error: the cycle goes on, nothing is taken")
         << QByteArray("d.c>Pelun.1 @GetValue Er: Unknown channel c\n") << restart;
-    QTest::newRow("busy answer with an error: nothing is sent")
-        << QByteArray("d>Pelun.1 @IsBusy Er: Device offline\n") << Lines {};
+    // Shown, and then read as not busy: waiting for a report that may never come would stop
+    // the device for good.
+    QTest::newRow("busy answer with an error: the value is asked for")
+        << QByteArray("d>Pelun.1 @IsBusy Er: Device offline\n")
+        << Lines { "Pelun.1>d.c GetValue\n" };
     QTest::newRow("refused set-up command: nothing is sent")
         << QByteArray("d>Pelun.1 @SetTimerPreset Er: Preset out of range\n") << Lines {};
-    // Neither a number nor an error: the value 0, as before.
-    QTest::newRow("text that is no number")
-        << QByteArray("d.c>Pelun.1 @GetValue abc\n")
-        << (Lines { "Pelun>System _LevelAlert 1 1 0\n" } + restart);
 }
 
 void ConnectionWindowTest::errorAnswersAreNoValues()
@@ -158,6 +162,58 @@ void ConnectionWindowTest::errorAnswersAreNoValues()
     QVERIFY(ok);
     QTEST(rig.exchange(answer, &ok), "sent");
     QVERIFY(ok);
+}
+
+void ConnectionWindowTest::valueTexts_data()
+{
+    QTest::addColumn<QByteArray>("parameter");
+    QTest::addColumn<QString>("taken"); // the level alert's value, or empty: no value
+    QTest::addColumn<QString>("note"); // what the panel shows instead
+
+    const auto value = [](const char *name, const QByteArray &parameter, const char *alerted) {
+        QTest::newRow(name) << parameter << QString::fromLatin1(alerted) << QString();
+    };
+    value("whole number", "5", "5");
+    value("fraction", "0.25", "0.25");
+    value("negative", "-0.5", "-0.5");
+    value("with an exponent", "7.5e1", "75");
+    value("with a plus sign", "+3", "3");
+    const auto unreadable = [](const char *name, const QByteArray &parameter, const char *note) {
+        QTest::newRow(name) << parameter << QString()
+                            << QStringLiteral("unreadable value '%1'").arg(QString::fromUtf8(note));
+    };
+    unreadable("a word", "abc", "abc");
+    unreadable("a number and letters", "12abc", "12abc");
+    unreadable("a decimal comma", "1,5", "1,5");
+    unreadable("two numbers", "5 6", "5 6");
+    unreadable("not a number", "nan", "nan");
+    unreadable("infinite", "inf", "inf");
+    unreadable("beyond a double", "1e999", "1e999");
+    unreadable("a control character", "4\x01", "4\\x01");
+    unreadable("cut by a zero byte", QByteArray("98\0 7654321", 11), "98\\0\u2026");
+    unreadable("long", "1234567890abcdefghijklmnopqrstuvwxyz", "1234567890abcdefghijklmn\u2026");
+}
+
+// A value answer is taken only when it holds one finite number; anything else is no value,
+// as an error answer is: nothing is shown, checked or alerted, the panel says what came, and
+// the device's next count starts all the same.
+void ConnectionWindowTest::valueTexts()
+{
+    QFETCH(QByteArray, parameter);
+    QFETCH(QString, taken);
+    QFETCH(QString, note);
+    MonitorRig rig(parentPanel(QByteArray(), "full_scale=10\n"));
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    const Lines restart { "Pelun.1>d CounterReset\n", "Pelun.1>d CountStart\n" };
+    const Lines alert { QStringLiteral("Pelun>System _LevelAlert 1 1 %1\n").arg(taken).toUtf8() };
+    QCOMPARE(rig.exchange("d.c>Pelun.1 @GetValue " + parameter + "\n", &ok),
+             taken.isEmpty() ? restart : alert + restart);
+    QVERIFY(ok);
+    const aIC *panel = rig.session().panels().first();
+    QCOMPARE(panel->channel()->hasValue(), !taken.isEmpty());
+    QCOMPARE(panel->channel()->errorText(), note);
 }
 
 void ConnectionWindowTest::staleReasons_data()

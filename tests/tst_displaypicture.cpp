@@ -85,6 +85,9 @@ struct ShownDisplay
         widget.resize(size);
         for (const double v : history)
             channel.pushValue(QString::number(v), v, 0);
+        // A history that passed through an alarm level would show its latched mark.
+        if (!channel.alarm().standing)
+            channel.acknowledge(0);
     }
 
     AlertLevelTable table;

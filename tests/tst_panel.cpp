@@ -41,6 +41,8 @@ private slots:
     void senderFilters();
     void twoPanelsOnOneDriver();
     void linesReachThePanelsTheyName();
+    void skipResetReading_data();
+    void skipResetReading();
     void alertSequence();
     void emitAlertLevelAcrossPanels();
     void blinkTicksRepeatTheStoredAlert();
@@ -179,9 +181,8 @@ void PanelTest::senderFilters_data()
         << QByteArray("Counter2>Pelun @IsBusy 0\n") << Lines();
     QTest::newRow("value from the channel") << QByteArray("Counter1.1>Pelun.M2 @GetValue 5\n")
                                             << Lines { "Pelun>System _LevelAlert M2 1 0.05\n" };
-    QTest::newRow("value that is no number is 0")
-        << QByteArray("Counter1.1>Pelun.M2 @GetValue five\n")
-        << Lines { "Pelun>System _LevelAlert M2 1 0\n" };
+    QTest::newRow("value that is no number is no value")
+        << QByteArray("Counter1.1>Pelun.M2 @GetValue five\n") << Lines();
     QTest::newRow("value from the driver")
         << QByteArray("Counter1>Pelun.M2 @GetValue 5\n") << Lines();
     QTest::newRow("value from another channel")
@@ -250,6 +251,43 @@ void PanelTest::linesReachThePanelsTheyName()
     QCOMPARE(rig.exchange("x>Pelun EmitAlertLevel\n"),
              (Lines { "Pelun>System _LevelAlert A 1 5\n", "Pelun>System _LevelAlert B 0 0\n",
                       "Pelun>System _LevelAlert C 0 0\n", "Pelun>System _LevelAlert D 1 6\n" }));
+}
+
+void PanelTest::skipResetReading_data()
+{
+    QTest::addColumn<QByteArray>("general");
+    QTest::addColumn<Lines>("firstValues");
+    const Lines restart { "Pelun.P>d CounterReset\n", "Pelun.P>d CountStart\n" };
+    const Lines alerts { "Pelun>System _LevelAlert P 1 1\n", "Pelun>System _LevelAlert C 1 2\n",
+                         "Pelun>System _LevelAlert O 1 3\n" };
+    QTest::newRow("off: every value is taken")
+        << QByteArray()
+        << Lines { alerts.at(0), restart.at(0), restart.at(1), alerts.at(1), alerts.at(2) };
+    // The parent's device was reset during the set-up: its channels' first readings are not
+    // taken, and the count starts again all the same. A driver no panel sets up is not reset.
+    QTest::newRow("on: the reset counter's first reading is not")
+        << QByteArray("Skip Reset Reading=1\n")
+        << Lines { restart.at(0), restart.at(1), alerts.at(2) };
+}
+
+void PanelTest::skipResetReading()
+{
+    QFETCH(QByteArray, general);
+    QFETCH(Lines, firstValues);
+    MonitorRig rig(general
+                   + "ModuleNames=P, C, O\n"
+                     "[P]\ntype=CT08\nid=P\ndriver=d\nch=a\nparent=1\nfull_scale=10\n"
+                     "[C]\nid=C\ndriver=d\nch=b\nfull_scale=10\n"
+                     "[O]\nid=O\ndriver=e\nch=c\nfull_scale=10\n"
+                   + anyValueLevel);
+    bool ok = false;
+    QCOMPARE(rig.connect(&ok).size(), 5);
+    QVERIFY(ok);
+    const QByteArray values = "d.a>Pelun.P @GetValue 1\nd.b>Pelun.C @GetValue 2\n"
+                              "e.c>Pelun.O @GetValue 3\n";
+    QCOMPARE(rig.exchange(values), firstValues);
+    // From the second reading on, every value is taken.
+    QCOMPARE(rig.exchange("d.b>Pelun.C @GetValue 4\n").size(), general.isEmpty() ? 0 : 1);
 }
 
 void PanelTest::alertSequence()

@@ -76,6 +76,10 @@ template<typename Dialog> void answerNextDialog(std::function<void(Dialog *)> an
 void chooseFile(const QString &path)
 {
     answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
+        // A file dialog leaves the name that its focused name field shows as it is: the field
+        // gets the focus once the dialog's window is active, which may or may not be so yet.
+        if (QWidget *focused = dialog->focusWidget())
+            focused->clearFocus();
         dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept();
     });
@@ -345,9 +349,9 @@ void PanelToolsTest::menuCopiesValueAndAddress()
     QStringList texts;
     for (QAction *action : menu->actions())
         texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(
-        texts,
-        (QStringList { "Copy value", "Copy address", "-", "Export trace…", "Save window image…" }));
+    QCOMPARE(texts,
+             (QStringList { "Acknowledge", "-", "Copy value", "Copy address", "-", "Export trace…",
+                            "Save window image…" }));
     QVERIFY(!menuAction(menu, QStringLiteral("Copy value"))->isEnabled());
     menuAction(menu, QStringLiteral("Copy address"))->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Counter1.0"));
@@ -367,7 +371,7 @@ void PanelToolsTest::exportOfAKnownTrace()
 {
     start(module("CT08", false));
     const QDateTime before = QDateTime::currentDateTime();
-    take({ "0", "250.5", "1000", "600", "1,5", "2000" });
+    take({ "0", "250.5", "1000", "600", "-0.25e1", "2000" });
     const QDateTime after = QDateTime::currentDateTime();
 
     const QString path = files->filePath(QStringLiteral("trace.csv"));
@@ -379,9 +383,9 @@ void PanelToolsTest::exportOfAKnownTrace()
     QCOMPARE(rows.first(),
              (QStringList { "time", "raw value", "display value", "level", "level name" }));
 
-    const Rows expected { { "0", "0", "2", "Normal" },   { "250.5", "2.505", "2", "Normal" },
-                          { "1000", "10", "3", "High" }, { "600", "6", "3", "High" },
-                          { "1,5", "0", "2", "Normal" }, { "2000", "20", "0", "" } };
+    const Rows expected { { "0", "0", "2", "Normal" },      { "250.5", "2.505", "2", "Normal" },
+                          { "1000", "10", "3", "High" },    { "600", "6", "3", "High" },
+                          { "-0.25e1", "-0.025", "0", "" }, { "2000", "20", "0", "" } };
     static const QRegularExpression isoWithOffset(QStringLiteral(
         "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}([+-]\\d\\d:\\d\\d|Z)$"));
     QDateTime previous = before.addMSecs(-1);
@@ -394,10 +398,10 @@ void PanelToolsTest::exportOfAKnownTrace()
         previous = time;
         QCOMPARE(row.mid(1), expected.at(i));
     }
-    // RFC 4180 in the file's bytes: the value with a comma is quoted, lines end in CR LF.
+    // RFC 4180 in the file's bytes: lines end in CR LF, and the raw value is the text received.
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains("\"1,5\",0,2,Normal\r\n"));
+    QVERIFY(file.readAll().contains(",-0.25e1,-0.025,0,\r\n"));
 }
 
 void PanelToolsTest::exportKeepsTheTracesValues()
