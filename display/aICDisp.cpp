@@ -151,7 +151,7 @@ void aICDisp::paintEvent(QPaintEvent *)
     painter.setPen(readoutColour);
     // A NaN has no digits: its readout is the dashes of "no value".
     const double shown = hasValue() ? value : std::numeric_limits<double>::quiet_NaN();
-    drawReadout(painter, size(), mainDigits(shown), extraDigits(shown), readoutRange(shown));
+    readout.draw(painter, size(), mainDigits(shown), extraDigits(shown), readoutRange(shown));
     drawTrace(painter);
 
     if (!staleReason.isEmpty())

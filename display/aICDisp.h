@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChCoord.h"
+#include "ReadoutPainter.h"
 
 #include <QColor>
 #include <QFrame>
@@ -85,4 +86,5 @@ private:
     bool alertOnCycle = false;
     QString staleReason;
     QString errorText;
+    ReadoutPainter readout { this };
 };
