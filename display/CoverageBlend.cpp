@@ -44,8 +44,8 @@ CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area)
     const QTransform transform = painter.deviceTransform();
     const QRect inDevice(QPoint(int(transform.dx()), int(transform.dy())), area);
     const QRegion open = engine->systemClip();
-    const bool plain = isPremultipliedThirtyTwoBit(image->format())
-        && isWholePixelShift(transform) && !painter.hasClipping() && painter.opacity() == 1.0
+    const bool plain = isPremultipliedThirtyTwoBit(image->format()) && isWholePixelShift(transform)
+        && !painter.hasClipping() && painter.opacity() == 1.0
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver
         && image->rect().contains(inDevice) && (open.isEmpty() || open.contains(inDevice));
     if (!plain)
@@ -61,16 +61,19 @@ CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area)
 void CoverageTarget::blendBlack(const QImage &coverage, QPoint at) const
 {
     const QPoint origin = at + offset;
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar *mask = coverage.constScanLine(y);
-        auto *pixels = reinterpret_cast<quint32 *>(bits + qsizetype(origin.y() + y) * stride)
-            + origin.x();
-        for (int x = 0; x < coverage.width(); ++x) {
-            const int c = mask[x];
+    const int width = coverage.width();
+    const int height = coverage.height();
+    const qsizetype maskStride = coverage.bytesPerLine();
+    const uchar *mask = coverage.constBits();
+    uchar *row = bits + qsizetype(origin.y()) * stride + qsizetype(origin.x()) * 4;
+    for (int y = 0; y < height; ++y, mask += maskStride, row += stride) {
+        auto *pixels = reinterpret_cast<quint32 *>(row);
+        for (int x = 0; x < width; ++x) {
+            const quint32 c = mask[x];
             if (c == 255)
                 pixels[x] = 0xff000000u;
             else if (c != 0)
-                pixels[x] = blendBlackPixel(pixels[x], c);
+                pixels[x] = (c << 24) + byteMul(pixels[x], 255 - c);
         }
     }
 }

@@ -15,8 +15,8 @@ const char alphabet[readoutGlyphCount + 1] = "0123456789 .-";
 
 // The largest glyph Qt draws from its glyph cache (QT_MAX_CACHED_GLYPH_SIZE).
 constexpr double largestCachedGlyph = 64.0;
-// Masks per font: every glyph at the few origins of a few layouts.
-constexpr std::size_t maskBudget = 512;
+// Mask bytes per font: every glyph at the few origins of a few layouts, even at 1600 x 1000.
+constexpr qsizetype maskBudgetBytes = 2 * 1024 * 1024;
 // Fonts kept: the two readout fonts of a good many display sizes.
 constexpr std::size_t fontBudget = 64;
 // Empty pixels around a glyph drawn alone, so that its ink never reaches the scratch's edge.
@@ -152,7 +152,9 @@ const GlyphMask *GlyphFont::mask(int glyph, int x64, int y64, bool *made)
     if (!ink.isEmpty() && !scratch.rect().adjusted(1, 1, -1, -1).contains(ink))
         return nullptr;
     GlyphMask &kept = masks[key];
+    maskBytes -= kept.coverage.sizeInBytes();
     kept.coverage = ink.isEmpty() ? QImage() : scratch.copy(ink);
+    maskBytes += kept.coverage.sizeInBytes();
     kept.offset = ink.topLeft() - origin;
     kept.generation = readoutGlyphStateGeneration();
     return &kept;
@@ -160,8 +162,10 @@ const GlyphMask *GlyphFont::mask(int glyph, int x64, int y64, bool *made)
 
 void GlyphFont::keepBounded()
 {
-    if (masks.size() > maskBudget)
+    if (maskBytes > maskBudgetBytes) {
         masks.clear();
+        maskBytes = 0;
+    }
 }
 
 std::shared_ptr<GlyphFont> readoutGlyphFont(const QFont &font, int dpiX, int dpiY)

@@ -75,8 +75,8 @@ public:
     // there is none of the current generation. Null when it cannot be made: then the text is
     // drawn plainly. `made` tells whether it was made now.
     const GlyphMask *mask(int glyph, int x64, int y64, bool *made);
-    // The masks kept, at most a few hundred: all of them are forgotten past that (none may be
-    // in use while this runs).
+    // The masks kept, at most 2 MiB of them: all are forgotten past that (none may be in use
+    // while this runs). A display of 480 x 340 needs a few hundred KB.
     void keepBounded();
 
 private:
@@ -90,6 +90,7 @@ private:
     double lineHeightPixels = 0.0;
     std::array<double, readoutGlyphCount> advances;
     std::unordered_map<quint32, GlyphMask> masks;
+    qsizetype maskBytes = 0;
 };
 
 // The font entry shared by every readout drawing with this font on a device of this

@@ -32,7 +32,8 @@ bool isBlackSolidPen(const QPen &pen)
 bool maskable(QPainter &painter)
 {
     return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster
-        && !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver
+        && !painter.hasClipping()
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver
         && painter.opacity() == 1.0 && isBlackSolidPen(painter.pen())
         && isWholePixelShift(painter.deviceTransform());
 }
@@ -41,7 +42,8 @@ bool maskable(QPainter &painter)
 // sides: whole points, never below 1.
 int fittedPointSize(double pt, const QSizeF &measured, const QRectF &rect)
 {
-    const double np = pt / std::max(measured.width() / rect.width(), measured.height() / rect.height());
+    const double np
+        = pt / std::max(measured.width() / rect.width(), measured.height() / rect.height());
     return np >= 1.0 ? int(np) : 1;
 }
 
@@ -113,8 +115,7 @@ void ReadoutPainter::draw(QPainter &painter, const QSize &area, const QString &m
     learn(painter, mainText, extraText, measured);
 }
 
-const ReadoutPainter::Layout *ReadoutPainter::layoutFor(double mainWidth,
-                                                         double extraWidth) const
+const ReadoutPainter::Layout *ReadoutPainter::layoutFor(double mainWidth, double extraWidth) const
 {
     for (const Layout &layout : layouts)
         if (layout.mainWidth == mainWidth && layout.extraWidth == extraWidth)
@@ -169,8 +170,8 @@ bool ReadoutPainter::drawComposed(QPainter &painter, const QString &mainText,
 // The number placed, or -1 when the texts must be drawn plainly: a character not yet drawn
 // in its font, a line that leaves its rectangle (Qt would clip it), a glyph outside the
 // widget, or outlines that share pixels (Qt fills them as one).
-int ReadoutPainter::place(const Layout &layout, const QString &mainText,
-                          const QString &extraText, Placed *placed, bool *loaded) const
+int ReadoutPainter::place(const Layout &layout, const QString &mainText, const QString &extraText,
+                          Placed *placed, bool *loaded) const
 {
     const QRect widget(QPoint(0, 0), layoutArea);
     int count = 0;
@@ -266,8 +267,8 @@ void ReadoutPainter::learn(QPainter &painter, const QString &mainText, const QSt
         font.setPointSize(usable ? fittedPointSize(font.pointSizeF(), size, rect) : 1);
         *fonts[t] = readoutGlyphFont(font, dpiX, dpiY);
         (*fonts[t])->learn(*texts[t], device);
-        usable = usable && !(*fonts[t])->kerns()
-            && (*fonts[t])->pixels() >= smallestMaskedPixelSize;
+        usable
+            = usable && !(*fonts[t])->kerns() && (*fonts[t])->pixels() >= smallestMaskedPixelSize;
     }
     layout.composable = usable && samePixels(layout, mainText, extraText, layoutArea);
     if (layouts.size() >= layoutBudget)
