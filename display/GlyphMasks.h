@@ -76,7 +76,7 @@ public:
     // drawn plainly. `made` tells whether it was made now.
     const GlyphMask *mask(int glyph, int x64, int y64, bool *made);
     // The masks kept, at most 2 MiB of them: all are forgotten past that (none may be in use
-    // while this runs). A display of 480 x 340 needs a few hundred KB.
+    // while this runs).
     void keepBounded();
 
 private:
