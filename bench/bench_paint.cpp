@@ -4,14 +4,19 @@
 // - plain: ReferenceFrame, a fill, 11 lines, two texts measured and fitted afresh and 199
 //   segments, one QPainter call each;
 // - bare: the least a frame needs, the fill, the 11 grid lines as one-pixel fills, the
-//   readout blended from a mask made before the run and the 199 segments in one drawLines
-//   call, with a plain pen or a one-pixel texture pen (the same pixels), whichever draws
-//   faster on this machine.
+//   readout's black blended straight into the pixels through a coverage mask made before the
+//   run, and the 199 segments written straight into the pixels as the display's fast path
+//   does (drawSegmentsDirectly; a segment it leaves goes to Qt with the faster pen).
+// Both are measured hot, into an image of the frame's own size, and cold, into a window
+// image of 1920 x 1080 at the next of the places of a 100-panel window each time, so that
+// the cache misses of a real backing store count.
 
 #include "AlertLevel.h"
 #include "ChannelState.h"
+#include "CoverageBlend.h"
 #include "QtBenchmarkMain.h"
 #include "ReferenceFrame.h"
+#include "TraceRaster.h"
 #include "aICDisp.h"
 
 #include <QApplication>
@@ -22,6 +27,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -76,7 +82,7 @@ QImage frameImage(const QWidget &display, const QSize &size, QImage::Format form
     return image;
 }
 
-// A readout ready to blend: the pixels its texts cover, cut to where they lie.
+// A readout ready to blend: the coverage of its texts, cut to where they lie.
 struct ReadoutMask
 {
     QImage image;
@@ -99,7 +105,7 @@ ReadoutMask makeMask(const QWidget &display, const QSize &size, double value)
             if (qAlpha(line[x]) != 0)
                 covered |= QRect(x, y, 1, 1);
     }
-    return { drawn.copy(covered), covered.topLeft() };
+    return { drawn.copy(covered).convertToFormat(QImage::Format_Alpha8), covered.topLeft() };
 }
 
 // The trace colour as a plain pen, or as a pen that Qt blends as a texture: where its AVX2
@@ -168,7 +174,7 @@ void drawPlain(QImage &image, const Frames &frames)
                        frames.history);
 }
 
-void drawBare(QImage &image, const Frames &frames)
+void drawBare(QImage &image, const Frames &frames, QPoint at = QPoint())
 {
     const double width = frames.size.width();
     const double height = frames.size.height();
@@ -177,20 +183,23 @@ void drawBare(QImage &image, const Frames &frames)
         = [height](double reading) { return int(height - height / 11.0 * (reading + 0.5)); };
     const double value = frames.history.last();
     QPainter painter(&image);
+    painter.translate(at);
     painter.fillRect(0, 0, frames.size.width(), frames.size.height(),
                      background(frames.table, value));
     for (int k = 0; k <= 10; ++k)
         painter.fillRect(QRect(QPoint(x(0), y(k)), QPoint(x(200), y(k))), QColor(220, 220, 220));
     const ReadoutMask &mask = *frames.masks->find(readoutText(value));
-    painter.drawImage(mask.at, mask.image);
+    CoverageTarget::of(painter, frames.size).blendBlack(mask.image, mask.at);
     QLine segments[aICDisp::historyCapacity];
     int count = 0;
     for (int i = 0; i + 1 < frames.history.size(); ++i) {
         segments[count++]
             = QLine(x(i), y(frames.history.at(i)), x(i + 1), y(frames.history.at(i + 1)));
     }
+    const int left
+        = drawSegmentsDirectly(painter, frames.size, QColor(230, 0, 255), segments, count);
     painter.setPen(frames.bareTracePen);
-    painter.drawLines(segments, count);
+    painter.drawLines(segments, left);
 }
 
 // The bare frame's readout masks of every reading of the stream. Google Benchmark runs
@@ -287,6 +296,78 @@ void DisplayRepaint_bare(benchmark::State &state)
         Floor::Bare);
 }
 BENCHMARK(DisplayRepaint_bare)->Apply(sizes);
+
+// The places of the displays of a 100-panel window in its 1920 x 1080 image, in turn.
+struct WindowPlaces
+{
+    explicit WindowPlaces(const QSize &frame)
+        : columns(std::max(1, 1920 / frame.width()))
+        , rows(std::max(1, 1080 / frame.height()))
+        , frame(frame)
+    {
+    }
+    QPoint next()
+    {
+        const int place = turn++ % (columns * rows);
+        return QPoint(place % columns * frame.width(), place / columns * frame.height());
+    }
+    int columns;
+    int rows;
+    QSize frame;
+    int turn = 0;
+};
+
+template<typename Paint>
+void repaintInWindow(benchmark::State &state, Paint paint, Floor floor = Floor::None)
+{
+    Frames frames(QSize(int(state.range(0)), int(state.range(1))));
+    if (floor == Floor::Bare) {
+        frames.masks = &readoutMasks(frames);
+        frames.bareTracePen = fasterTracePen(frames);
+    }
+    QImage window = frameImage(frames.display, QSize(1920, 1080), QImage::Format_RGB32);
+    window.fill(Qt::white);
+    WindowPlaces places(frames.size);
+    for (auto _ : state) {
+        paint(frames, window, places.next());
+        benchmark::ClobberMemory();
+    }
+}
+
+void DisplayRepaintWindow(benchmark::State &state)
+{
+    repaintInWindow(state, [](Frames &frames, QImage &window, QPoint at) {
+        const double reading = frames.nextReading();
+        frames.channel.pushValue(QString::number(reading), reading, 0);
+        frames.display.render(&window, at);
+    });
+}
+BENCHMARK(DisplayRepaintWindow)->Args({ 177, 70 });
+
+void DisplayRepaintWindow_bare(benchmark::State &state)
+{
+    repaintInWindow(
+        state,
+        [](Frames &frames, QImage &window, QPoint at) {
+            frames.push(frames.nextReading());
+            drawBare(window, frames, at);
+        },
+        Floor::Bare);
+}
+BENCHMARK(DisplayRepaintWindow_bare)->Args({ 177, 70 });
+
+void DisplayRepaintWindow_plain(benchmark::State &state)
+{
+    repaintInWindow(state, [](Frames &frames, QImage &window, QPoint at) {
+        frames.push(frames.nextReading());
+        QPainter painter(&window);
+        painter.translate(at);
+        const double value = frames.history.last();
+        drawReferenceFrame(painter, frames.size, background(frames.table, value), value,
+                           frames.history);
+    });
+}
+BENCHMARK(DisplayRepaintWindow_plain)->Args({ 177, 70 });
 
 // The same frame again, as a blink tick or an uncovered window repaints it.
 void DisplayRepaintSame(benchmark::State &state)

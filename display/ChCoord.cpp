@@ -1,7 +1,6 @@
 #include "ChCoord.h"
 
 #include "FittedText.h"
-#include "TextMask.h"
 
 #include <QPainter>
 
@@ -83,7 +82,7 @@ void drawFittedText(QPainter &painter, const QRectF &rect, QFont font, int flags
         np = std::min(maxPt, np);
     font.setPointSize(wholePointSize(np));
     painter.setFont(font);
-    drawTextCached(painter, rect, flags, text);
+    painter.drawText(rect, flags, text);
     font.setPointSizeF(pt);
     painter.setFont(font);
 }
@@ -99,6 +98,6 @@ QRectF ChCoord::drawTextFit(QPainter *painter, const QRectF &rect, QFont font, i
         return measured;
     }
     painter->setFont(font);
-    drawTextCached(*painter, rect, flags, text);
+    painter->drawText(rect, flags, text);
     return measured;
 }

@@ -1,7 +1,6 @@
 #include "Readout.h"
 
 #include "FittedText.h"
-#include "TextSize.h"
 
 #include <QPainter>
 
@@ -14,13 +13,45 @@ QRectF standingOn(double left, double bottom, double width, double height)
     return QRectF(left, bottom - height, width, height);
 }
 
-// The text's size as the painter measures it now: fitting it to rect then gives what
-// ChCoord::drawTextFit draws, without laying the text out again.
-void drawFitted(QPainter &painter, const QRectF &rect, const QString &text)
+} // namespace
+
+ReadoutGeometry readoutGeometry(const QSizeF &area, const QSizeF &mainSize, const QSizeF &extraSize)
 {
+    const double wA = mainSize.width();
+    const double hA = mainSize.height();
+    const double wB = extraSize.width();
+    const double hB = extraSize.height();
+
+    // Width of the pair when the main text has its own height and the extra text half that.
+    const double pairWidth = wA + (wB / hB) * hA * 0.5;
+    const double heightScale = area.height() / hA;
+    const double widthScale = area.width() / pairWidth;
+    const bool widthLimited = heightScale > widthScale;
+    const double s = widthLimited ? widthScale : heightScale;
+    const double left = widthLimited ? 0.0 : area.width() / 2.0 - (wA * s + wB * s / 2.0) / 2.0;
+    const double bottom = widthLimited ? area.height() / 2.0 + hA * s / 2.0 : area.height();
+    return { standingOn(left, bottom, wA * s, hA * s),
+             standingOn(left + wA * s, bottom, wB * s / 2.0, hB * s / 2.0),
+             QRectF(left + wA * s, bottom - hA * s, wB * s / 2.0, hA * s - hB * s / 2.0) };
+}
+
+QSizeF centredTextSize(QPainter &painter, const QString &text)
+{
+    const QRectF reference(0.0, 0.0, 1000.0, 1000.0);
+    return painter.boundingRect(reference, Qt::AlignCenter, text).size();
+}
+
+MeasuredReadout drawReadout(QPainter &painter, const QSizeF &area, const QString &mainText,
+                            const QString &extraText, ReadoutRange range)
+{
+    const QSizeF main = centredTextSize(painter, mainText);
+    const QSizeF extra = centredTextSize(painter, extraText);
+    const ReadoutGeometry geometry = readoutGeometry(area, main, extra);
     constexpr double noMaximum = 0.0;
-    drawFittedText(painter, rect, QFont(), Qt::AlignCenter, text, centredTextSize(painter, text),
-                   noMaximum);
+    drawFittedText(painter, geometry.main, QFont(), Qt::AlignCenter, mainText, main, noMaximum);
+    drawFittedText(painter, geometry.extra, QFont(), Qt::AlignCenter, extraText, extra, noMaximum);
+    drawRangeMark(painter, range, geometry.column);
+    return { main, extra, geometry };
 }
 
 void drawRangeMark(QPainter &painter, ReadoutRange range, const QRectF &column)
@@ -34,33 +65,6 @@ void drawRangeMark(QPainter &painter, ReadoutRange range, const QRectF &column)
     painter.drawPolygon(mark);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(pen);
-}
-
-} // namespace
-
-void drawReadout(QPainter &painter, const QSizeF &area, const QString &mainText,
-                 const QString &extraText, ReadoutRange range)
-{
-    const QSizeF main = centredTextSize(painter, mainText);
-    const QSizeF extra = centredTextSize(painter, extraText);
-    const double wA = main.width();
-    const double hA = main.height();
-    const double wB = extra.width();
-    const double hB = extra.height();
-
-    // Width of the pair when the main text has its own height and the extra text half that.
-    const double pairWidth = wA + (wB / hB) * hA * 0.5;
-    const double heightScale = area.height() / hA;
-    const double widthScale = area.width() / pairWidth;
-    const bool widthLimited = heightScale > widthScale;
-    const double s = widthLimited ? widthScale : heightScale;
-    const double left = widthLimited ? 0.0 : area.width() / 2.0 - (wA * s + wB * s / 2.0) / 2.0;
-    const double bottom = widthLimited ? area.height() / 2.0 + hA * s / 2.0 : area.height();
-
-    drawFitted(painter, standingOn(left, bottom, wA * s, hA * s), mainText);
-    drawFitted(painter, standingOn(left + wA * s, bottom, wB * s / 2.0, hB * s / 2.0), extraText);
-    drawRangeMark(painter, range,
-                  QRectF(left + wA * s, bottom - hA * s, wB * s / 2.0, hA * s - hB * s / 2.0));
 }
 
 // A triangle half as wide as the column, in its upper part, so that it stands clear of the

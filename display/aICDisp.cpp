@@ -117,7 +117,7 @@ void aICDisp::paintEvent(QPaintEvent *)
     const bool hasValue = channel && channel->hasValue();
     const double shown
         = hasValue ? channel->displayValue() : std::numeric_limits<double>::quiet_NaN();
-    drawReadout(painter, size(), mainDigits(shown), extraDigits(shown), readoutRange(shown));
+    readout.draw(painter, size(), mainDigits(shown), extraDigits(shown), readoutRange(shown));
     if (hasValue)
         drawTrace(painter);
 

@@ -2,6 +2,7 @@
 
 #include "ChCoord.h"
 #include "FrameClock.h"
+#include "ReadoutPainter.h"
 #include "TracePoints.h"
 
 #include <QColor>
@@ -63,4 +64,5 @@ private:
     const ChannelState *channel = nullptr;
     QPointer<FrameClock> clock;
     TracePoints trace;
+    ReadoutPainter readout { this };
 };

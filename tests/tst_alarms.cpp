@@ -67,10 +67,7 @@ public:
     }
 
     aIC *panel(int index) { return rig.session().panels().at(index); }
-    QImage displayOf(int index)
-    {
-        return panel(index)->findChild<aICDisp *>()->grab().toImage();
-    }
+    QImage displayOf(int index) { return panel(index)->findChild<aICDisp *>()->grab().toImage(); }
     QString title() { return rig.window().windowTitle(); }
     QString status()
     {

@@ -1,5 +1,6 @@
 #include "AlertLevel.h"
 #include "ChannelState.h"
+#include "CoverageBlend.h"
 #include "FrameClock.h"
 #include "Levels.h"
 #include "PictureCheck.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 // The display paints its frame with shortcuts (grid lines as fills, readouts from kept masks
 // and kept text sizes). Whatever it does, its picture must be the one that the plain drawing
@@ -31,6 +33,14 @@ private slots:
     void sameAsPlainDrawing();
     void directSegmentsAsQtDrawsThem_data();
     void directSegmentsAsQtDrawsThem();
+    void paintOrder_data();
+    void paintOrder();
+    void readingsInTurn_data();
+    void readingsInTurn();
+    void noValueYet_data();
+    void noValueYet();
+    void blendingAsQtBlends_data();
+    void blendingAsQtBlends();
     void renderedIntoImage_data();
     void renderedIntoImage();
     void renderedAtAnOffset();
@@ -42,6 +52,7 @@ private slots:
 namespace {
 
 const QColor normal(200, 235, 200);
+const double undefinedReading = std::numeric_limits<double>::quiet_NaN();
 const QColor alarm(255, 120, 110);
 const QColor alarm2(255, 225, 120);
 
@@ -84,8 +95,14 @@ struct ShownDisplay
         widget.setFrameClock(&clock);
         widget.resize(size);
         for (const double v : history)
-            channel.pushValue(QString::number(v), v, 0);
-        // A history that passed through an alarm level would show its latched mark.
+            push(v);
+    }
+
+    // A history that passed through an alarm level would show its latched mark, which plain
+    // drawing has not: an alarm that is no longer standing is acknowledged at once.
+    void push(double v)
+    {
+        channel.pushValue(QString::number(v), v, 0);
         if (!channel.alarm().standing)
             channel.acknowledge(0);
     }
@@ -139,11 +156,12 @@ void DisplayPictureTest::sameAsPlainDrawing_data()
 
     // Sizes from a panel in a crowded window to one readout filling a screen; readouts of
     // 64 pixels and more are drawn from masks.
-    const QSize sizes[] = { { 420, 220 }, { 177, 70 },   { 232, 143 }, { 180, 70 }, { 600, 100 },
-                            { 100, 400 }, { 1000, 300 }, { 333, 171 }, { 64, 40 },  { 120, 50 },
-                            { 45, 20 },   { 30, 14 },    { 12, 6 } };
+    const QSize sizes[]
+        = { { 420, 220 }, { 177, 70 },   { 232, 143 }, { 180, 70 },  { 600, 100 },
+            { 100, 400 }, { 1000, 300 }, { 333, 171 }, { 64, 40 },   { 120, 50 },
+            { 45, 20 },   { 30, 14 },    { 12, 6 },    { 480, 340 }, { 1600, 1000 } };
     // Within the digits, over range and negative (with and without the under-range mark).
-    const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4, -0.5, -12.345 };
+    const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4, -0.5, -12.345, 0.11 };
     for (const QSize &size : sizes) {
         for (const double value : values) {
             const QByteArray name = QByteArray::number(size.width()) + "x"
@@ -170,6 +188,171 @@ void DisplayPictureTest::sameAsPlainDrawing()
         display, [&display] { return display.widget.grab().toImage(); },
         backgroundFor(value, blinkPhase));
     QVERIFY2(differs.isEmpty(), differs);
+}
+
+namespace {
+
+QString sizeName(const QSize &size)
+{
+    return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+}
+
+QImage plainDrawingOf(const QWidget &display, const QColor &background, double value,
+                      const QVector<double> &history)
+{
+    QImage image = imageFor(display);
+    QPainter painter(&image);
+    drawReferenceFrame(painter, display.size(), background, value, history, ReferenceLooks());
+    return image;
+}
+
+} // namespace
+
+void DisplayPictureTest::paintOrder_data()
+{
+    QTest::addColumn<QSize>("first");
+    QTest::addColumn<QSize>("second");
+    // FreeType hints a large glyph's outline after the glyph last loaded at another size: a
+    // large readout must follow what a readout of another size drew in between.
+    QTest::newRow("large, then small, then large") << QSize(480, 340) << QSize(177, 70);
+    QTest::newRow("small, then large, then small") << QSize(177, 70) << QSize(480, 340);
+    QTest::newRow("two large sizes") << QSize(480, 340) << QSize(1000, 300);
+    QTest::newRow("large, then tiny") << QSize(600, 400) << QSize(45, 20);
+}
+
+// Two displays of different sizes paint in turn, each twice, then the first again; the plain
+// drawings in the same order must give the same pictures.
+void DisplayPictureTest::paintOrder()
+{
+    QFETCH(QSize, first);
+    QFETCH(QSize, second);
+    ShownDisplay one(first, historyEndingAt(5.23456, 200));
+    ShownDisplay other(second, historyEndingAt(7.891, 200));
+    ShownDisplay *order[] = { &one, &one, &other, &other, &one, &other, &one };
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<QImage> shown;
+    for (ShownDisplay *display : order)
+        shown << display->widget.grab().toImage();
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < shown.size(); ++k) {
+        const ShownDisplay &display = *order[k];
+        const QImage expected = plainDrawing(
+            display.widget, backgroundFor(display.history.last(), 0), display.history);
+        const Difference difference = compare(shown.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "paint " + QByteArray::number(k + 1) + ": " + difference.describe());
+    }
+}
+
+void DisplayPictureTest::readingsInTurn_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size :
+         { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(30, 14), QSize(232, 143) })
+        QTest::newRow(qPrintable(sizeName(size))) << size;
+}
+
+// One display taking readings of every kind one after another, so that characters, text
+// widths and marks come new at every step, then again: each paint is the plain drawing's of
+// the same readings in the same order.
+void DisplayPictureTest::readingsInTurn()
+{
+    QFETCH(QSize, size);
+    const double readings[] = { 5.23456, 5.23456, 0.11, 13.5, 13.5, -0.5,  123.4, 9.99999,
+                                -12.345, 0.11,    7.0,  -3.2, 66.6, 5.234, 5.234, 0.11 };
+    ShownDisplay display(size, historyEndingAt(2.0, 150));
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<QImage> shown;
+    QVector<QVector<double>> histories;
+    QVector<double> history = display.history;
+    for (const double reading : readings) {
+        display.push(reading);
+        history << reading;
+        histories << history;
+        shown << display.widget.grab().toImage();
+    }
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < shown.size(); ++k) {
+        const double value = histories.at(k).last();
+        const QImage expected
+            = plainDrawingOf(display.widget, backgroundFor(value, 0), value, histories.at(k));
+        const Difference difference = compare(shown.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "reading " + QByteArray::number(k + 1) + " (" + QByteArray::number(value)
+                     + "): " + difference.describe());
+    }
+}
+
+void DisplayPictureTest::noValueYet_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size : { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(12, 6) })
+        QTest::newRow(qPrintable(sizeName(size))) << size;
+}
+
+// The dashes of "no value", on the first paints and after.
+void DisplayPictureTest::noValueYet()
+{
+    QFETCH(QSize, size);
+    ShownDisplay display(size, {});
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<QImage> shown;
+    for (int k = 0; k < 3; ++k)
+        shown << display.widget.grab().toImage();
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < shown.size(); ++k) {
+        const QImage expected = plainDrawingOf(display.widget, Qt::white, undefinedReading, {});
+        const Difference difference = compare(shown.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "paint " + QByteArray::number(k + 1) + ": " + difference.describe());
+    }
+}
+
+void DisplayPictureTest::blendingAsQtBlends_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("opaque") << int(QImage::Format_RGB32);
+    QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Every coverage over many colours, translucent ones too where the image has an alpha
+// channel: black blended through a mask is Qt's SourceOver of the same mask, bit for bit.
+void DisplayPictureTest::blendingAsQtBlends()
+{
+    QFETCH(int, format);
+    const int colours = 600;
+    QImage mask(256, colours, QImage::Format_Alpha8);
+    for (int y = 0; y < colours; ++y)
+        for (int x = 0; x < 256; ++x)
+            mask.scanLine(y)[x] = uchar(x);
+    QImage drawn(256, colours, QImage::Format(format));
+    quint32 noise = 2463534242u;
+    for (int y = 0; y < colours; ++y) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const QColor colour
+            = QColor::fromRgba(format == QImage::Format_RGB32 ? (noise | 0xff000000u) : noise);
+        auto *line = reinterpret_cast<QRgb *>(drawn.scanLine(y));
+        for (int x = 0; x < 256; ++x)
+            line[x] = qPremultiply(colour.rgba());
+    }
+    QImage blended = drawn;
+    QPainter painter(&drawn);
+    painter.drawImage(0, 0, mask);
+    painter.end();
+    for (int y = 0; y < colours; ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(blended.constScanLine(y));
+        const auto *qt = reinterpret_cast<const quint32 *>(drawn.constScanLine(y));
+        for (int x = 0; x < 256; ++x) {
+            if (blendBlackPixel(line[x], x) != qt[x])
+                QFAIL(qPrintable(QStringLiteral("coverage %1 over %2: %3, Qt %4")
+                                     .arg(x)
+                                     .arg(line[x], 8, 16)
+                                     .arg(blendBlackPixel(line[x], x), 8, 16)
+                                     .arg(qt[x], 8, 16)));
+        }
+    }
 }
 
 void DisplayPictureTest::directSegmentsAsQtDrawsThem_data()

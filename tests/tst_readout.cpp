@@ -73,6 +73,14 @@ void ReadoutTest::digits_data()
                                                  << "70";
     QTest::newRow("stored just above its digits") << 0.1 + 0.2 << " 0.3"
                                                   << "00";
+    // Every digit of 0.11 read back: a readout that cut one thousandth too many, or dropped
+    // the hundredths, would read 0.109 or 0.100.
+    QTest::newRow("hundredths") << 0.11 << " 0.1"
+                                << "10";
+    QTest::newRow("11 of a full scale of 1000") << 11.0 / 1000.0 * 10.0 << " 0.1"
+                                                << "10";
+    QTest::newRow("negative hundredths") << -0.11 << "-0.1"
+                                         << "10";
 }
 
 void ReadoutTest::digits()

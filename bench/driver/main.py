@@ -55,6 +55,11 @@ MICRO_ROWS = [
     for w, h in sizes
     for figure, reading in (("DisplayRepaint", "new"), ("DisplayRepaintSame", "same"))
     for floor in ("bare", "plain")
+] + [
+    (f"repaint 177x70 into a 1920x1080 window image, new reading vs {floor} frame, ns",
+     "bench_paint", "DisplayRepaintWindow/177/70", f"DisplayRepaintWindow_{floor}/177/70",
+     1.3 if floor == "bare" else None, DEFAULT)
+    for floor in ("bare", "plain")
 ]
 
 

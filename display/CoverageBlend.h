@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+class QPainter;
+
+// Black blended through a coverage mask (Format_Alpha8) as Qt's raster engine blends a solid
+// black pen's text or fill of the same coverage with SourceOver: per channel
+// d * (255 - c) / 255 with Qt's rounding, the alpha channel topped up by c.
+
+// Where blendBlack may write: the image that the painter paints on, when it paints unscaled
+// into a 32-bit premultiplied or opaque raster image, with no clip of its own, SourceOver at
+// full opacity, and all of the widget `area` open to it. The painter's device transform gives
+// the widget's place in the image.
+class CoverageTarget
+{
+public:
+    static CoverageTarget of(QPainter &painter, const QSize &area);
+
+    bool isValid() const { return bits != nullptr; }
+    // The mask's pixels at `at` (widget pixels); the mask must lie within the widget area.
+    void blendBlack(const QImage &coverage, QPoint at) const;
+
+private:
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+    QPoint offset;
+};
+
+// The same blending of one 32-bit pixel, for the tests to hold Qt's own against.
+quint32 blendBlackPixel(quint32 destination, int coverage);

@@ -1,0 +1,308 @@
+#include "ReadoutPainter.h"
+
+#include "CoverageBlend.h"
+#include "FittedText.h"
+#include "PixelLine.h"
+
+#include <QEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Below this Qt's blending of its own glyph cache rounds now and then otherwise than a
+// mask's: such text is drawn plainly.
+constexpr double smallestMaskedPixelSize = 12.0;
+// The characters of the readout's two texts.
+constexpr int mostGlyphs = 8;
+// Layouts per display size: blank, digit or minus before the units, a value or none.
+constexpr std::size_t layoutBudget = 16;
+
+bool isBlackSolidPen(const QPen &pen)
+{
+    return pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern
+        && pen.color().rgba() == qRgba(0, 0, 0, 255);
+}
+
+// Painters whose text comes out as the masks compose it.
+bool maskable(QPainter &painter)
+{
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster
+        && !painter.hasClipping()
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver
+        && painter.opacity() == 1.0 && isBlackSolidPen(painter.pen())
+        && isWholePixelShift(painter.deviceTransform());
+}
+
+// ChCoord::drawTextFit's size for a text of `measured` size in a rectangle of positive
+// sides: whole points, never below 1.
+int fittedPointSize(double pt, const QSizeF &measured, const QRectF &rect)
+{
+    const double np
+        = pt / std::max(measured.width() / rect.width(), measured.height() / rect.height());
+    return np >= 1.0 ? int(np) : 1;
+}
+
+// QFixed::fromReal: a layout position in 64ths of a pixel, cut toward zero.
+int sixtyFourths(double pixels)
+{
+    return int(pixels * 64.0);
+}
+
+// Qt's SourceOver of black at coverage c onto a coverage mask, as onto an Alpha8 image.
+void addCoverage(QImage &onto, const QImage &coverage, QPoint at)
+{
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar *from = coverage.constScanLine(y);
+        uchar *to = onto.scanLine(at.y() + y) + at.x();
+        for (int x = 0; x < coverage.width(); ++x)
+            to[x] = uchar(qAlpha(blendBlackPixel(quint32(to[x]) << 24, from[x])));
+    }
+}
+
+} // namespace
+
+struct ReadoutPainter::Placed
+{
+    const GlyphMask *mask;
+    QPoint at; // the mask's top-left pixel in the widget
+    bool outline;
+};
+
+ReadoutPainter::ReadoutPainter(QWidget *display)
+{
+    display->installEventFilter(this);
+}
+
+bool ReadoutPainter::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ScreenChangeInternal:
+    case QEvent::ParentChange:
+        forget();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ReadoutPainter::forget()
+{
+    measuring.reset();
+    layouts.clear();
+}
+
+void ReadoutPainter::draw(QPainter &painter, const QSize &area, const QString &mainText,
+                          const QString &extraText, ReadoutRange range)
+{
+    if (area != layoutArea || fontEpoch != readoutFontEpoch()) {
+        forget();
+        layoutArea = area;
+        fontEpoch = readoutFontEpoch();
+    }
+    if (measuring && drawComposed(painter, mainText, extraText, range))
+        return;
+    const MeasuredReadout measured = drawReadout(painter, area, mainText, extraText, range);
+    // What was drawn may have loaded glyphs, and large glyphs may be hinted otherwise now.
+    readoutGlyphsMayHaveLoaded();
+    learn(painter, mainText, extraText, measured);
+}
+
+const ReadoutPainter::Layout *ReadoutPainter::layoutFor(double mainWidth, double extraWidth) const
+{
+    for (const Layout &layout : layouts)
+        if (layout.mainWidth == mainWidth && layout.extraWidth == extraWidth)
+            return &layout;
+    return nullptr;
+}
+
+bool ReadoutPainter::drawComposed(QPainter &painter, const QString &mainText,
+                                  const QString &extraText, ReadoutRange range)
+{
+    if (!maskable(painter))
+        return false;
+    double widths[2] = { 0.0, 0.0 };
+    const QString *texts[2] = { &mainText, &extraText };
+    for (int t = 0; t < 2; ++t) {
+        for (const QChar c : *texts[t]) {
+            const int glyph = readoutGlyph(c);
+            if (glyph < 0 || !measuring->knows(glyph))
+                return false;
+            widths[t] += measuring->advance(glyph);
+        }
+    }
+    const Layout *layout = layoutFor(widths[0], widths[1]);
+    if (!layout || !layout->composable)
+        return false;
+    layout->mainFont->keepBounded();
+    layout->extraFont->keepBounded();
+
+    Placed placed[mostGlyphs];
+    bool loaded = false;
+    const int count = place(*layout, mainText, extraText, placed, &loaded);
+    if (loaded)
+        readoutGlyphsMayHaveLoaded();
+    if (count < 0)
+        return false;
+    const CoverageTarget target = CoverageTarget::of(painter, layoutArea);
+    for (int i = 0; i < count; ++i) {
+        const QImage &coverage = placed[i].mask->coverage;
+        if (coverage.isNull())
+            continue;
+        if (target.isValid())
+            target.blendBlack(coverage, placed[i].at);
+        else
+            painter.drawImage(placed[i].at, coverage);
+    }
+    drawRangeMark(painter, range, layout->geometry.column);
+    return true;
+}
+
+// Each glyph of both texts with its mask where Qt's text layout puts it: the line centred
+// in its rectangle (Qt::AlignCenter, through QFixed), the glyphs one advance after another.
+// The number placed, or -1 when the texts must be drawn plainly: a character not yet drawn
+// in its font, a line that leaves its rectangle (Qt would clip it), a glyph outside the
+// widget, or outlines that share pixels (Qt fills them as one).
+int ReadoutPainter::place(const Layout &layout, const QString &mainText, const QString &extraText,
+                          Placed *placed, bool *loaded) const
+{
+    const QRect widget(QPoint(0, 0), layoutArea);
+    int count = 0;
+    const QString *texts[2] = { &mainText, &extraText };
+    const QRectF *rects[2] = { &layout.geometry.main, &layout.geometry.extra };
+    GlyphFont *fonts[2] = { layout.mainFont.get(), layout.extraFont.get() };
+    for (int t = 0; t < 2; ++t) {
+        GlyphFont &font = *fonts[t];
+        const QRectF &rect = *rects[t];
+        double width = 0.0;
+        for (const QChar c : *texts[t]) {
+            const int glyph = readoutGlyph(c);
+            if (!font.knows(glyph))
+                return -1;
+            width += font.advance(glyph);
+        }
+        const double left = rect.x() + (rect.width() - width) / 2.0;
+        const double top = rect.y() + (rect.height() - font.lineHeight()) / 2.0;
+        if (!rect.contains(QRectF(left, top, width, font.lineHeight())))
+            return -1;
+        int x64 = sixtyFourths(left);
+        const int y64 = sixtyFourths(top) + sixtyFourths(font.ascent());
+        for (const QChar c : *texts[t]) {
+            const int glyph = readoutGlyph(c);
+            bool made = false;
+            const GlyphMask *mask = font.mask(glyph, x64, y64, &made);
+            *loaded = *loaded || (made && !font.drawnAsOutline());
+            if (!mask || count == mostGlyphs)
+                return -1;
+            const QPoint at = QPoint(wholePixelOf(x64), wholePixelOf(y64)) + mask->offset;
+            const QRect covers(at, mask->coverage.size());
+            if (!mask->coverage.isNull()) {
+                if (!widget.contains(covers))
+                    return -1;
+                for (int i = 0; i < count; ++i) {
+                    if ((font.drawnAsOutline() || placed[i].outline)
+                        && covers.intersects(QRect(placed[i].at, placed[i].mask->coverage.size())))
+                        return -1;
+                }
+            }
+            placed[count++] = { mask, at, font.drawnAsOutline() };
+            x64 += int(std::lround(font.advance(glyph) * 64.0));
+        }
+    }
+    return count;
+}
+
+// After a plain drawing: the characters' advances in the three fonts, and the layout of
+// these text widths, usable once its composition gives the plain drawing's pixels.
+void ReadoutPainter::learn(QPainter &painter, const QString &mainText, const QString &extraText,
+                           const MeasuredReadout &measured)
+{
+    QPaintDevice *device = painter.device();
+    if (!device || !isWholePixelShift(painter.deviceTransform()))
+        return;
+    const int dpiX = device->logicalDpiX();
+    const int dpiY = device->logicalDpiY();
+    if (!measuring)
+        measuring = readoutGlyphFont(painter.font(), dpiX, dpiY);
+    measuring->learn(mainText + extraText, device);
+
+    double widths[2] = { 0.0, 0.0 };
+    const QString *texts[2] = { &mainText, &extraText };
+    for (int t = 0; t < 2; ++t) {
+        for (const QChar c : *texts[t]) {
+            const int glyph = readoutGlyph(c);
+            if (glyph < 0)
+                return;
+            widths[t] += measuring->advance(glyph);
+        }
+    }
+    if (const Layout *known = layoutFor(widths[0], widths[1])) {
+        known->mainFont->learn(mainText, device);
+        known->extraFont->learn(extraText, device);
+        return;
+    }
+
+    Layout layout;
+    layout.mainWidth = widths[0];
+    layout.extraWidth = widths[1];
+    layout.geometry = measured.geometry;
+    const QRectF *rects[2] = { &layout.geometry.main, &layout.geometry.extra };
+    const QSizeF *sizes[2] = { &measured.mainSize, &measured.extraSize };
+    std::shared_ptr<GlyphFont> *fonts[2] = { &layout.mainFont, &layout.extraFont };
+    bool usable = !measuring->kerns();
+    for (int t = 0; t < 2; ++t) {
+        const QRectF &rect = *rects[t];
+        const QSizeF &size = *sizes[t];
+        // The widths the layout is found by must be the ones Qt measured.
+        usable = usable && widths[t] == size.width() && rect.width() > 0.0 && rect.height() > 0.0
+            && size.height() > 0.0;
+        QFont font;
+        font.setPointSize(usable ? fittedPointSize(font.pointSizeF(), size, rect) : 1);
+        *fonts[t] = readoutGlyphFont(font, dpiX, dpiY);
+        (*fonts[t])->learn(*texts[t], device);
+        usable
+            = usable && !(*fonts[t])->kerns() && (*fonts[t])->pixels() >= smallestMaskedPixelSize;
+    }
+    layout.composable = usable && samePixels(layout, mainText, extraText, layoutArea);
+    if (layouts.size() >= layoutBudget)
+        layouts.clear();
+    layouts.push_back(layout);
+}
+
+// Whether the masks, placed and blended as a paint would, give the coverage of the plain
+// drawing of both texts.
+bool ReadoutPainter::samePixels(const Layout &layout, const QString &mainText,
+                                const QString &extraText, const QSize &area) const
+{
+    Placed placed[mostGlyphs];
+    bool loaded = false;
+    const int count = place(layout, mainText, extraText, placed, &loaded);
+    if (loaded)
+        readoutGlyphsMayHaveLoaded();
+    if (count < 0 || area.isEmpty())
+        return false;
+    const GlyphFont &font = *layout.mainFont;
+    QImage composed(area, QImage::Format_Alpha8);
+    composed.setDotsPerMeterX(qRound(font.dpiX() / 0.0254));
+    composed.setDotsPerMeterY(qRound(font.dpiY() / 0.0254));
+    composed.fill(0);
+    QImage plain = composed;
+    for (int i = 0; i < count; ++i)
+        if (!placed[i].mask->coverage.isNull())
+            addCoverage(composed, placed[i].mask->coverage, placed[i].at);
+    QPainter drawing(&plain);
+    drawing.setPen(Qt::black);
+    drawing.setFont(layout.mainFont->font());
+    drawing.drawText(layout.geometry.main, Qt::AlignCenter, mainText);
+    drawing.setFont(layout.extraFont->font());
+    drawing.drawText(layout.geometry.extra, Qt::AlignCenter, extraText);
+    drawing.end();
+    return composed == plain;
+}
