@@ -50,12 +50,11 @@ struct HistoryRow
 // so no line joins them.
 struct TracePoint
 {
+    qint64 atMs = 0; // where it is drawn: a value's time, a summary's middle, a column's middle
     qint64 firstMs = 0;
     qint64 lastMs = 0;
     float min = 0.0f;
     float max = 0.0f;
     float last = 0.0f;
     bool breakAfter = false;
-
-    qint64 middleMs() const { return firstMs + (lastMs - firstMs) / 2; }
 };

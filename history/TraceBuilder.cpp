@@ -26,7 +26,13 @@ qint64 TraceBuilder::columnOf(qint64 ms) const
 
 void TraceBuilder::add(const HistoryRow &row, bool gapBefore)
 {
-    const TracePoint point { row.firstMs, row.lastMs, row.min, row.max, row.last, false };
+    TracePoint point { row.firstMs + (row.lastMs - row.firstMs) / 2,
+                       row.firstMs,
+                       row.lastMs,
+                       row.min,
+                       row.max,
+                       row.last,
+                       false };
     if (msPerColumn == 0.0) {
         if (!points.isEmpty())
             points.last().breakAfter = gapBefore;
@@ -37,6 +43,8 @@ void TraceBuilder::add(const HistoryRow &row, bool gapBefore)
     if (points.isEmpty() || rowColumn != column) {
         if (!points.isEmpty())
             points.last().breakAfter = gapBefore;
+        // At the column's middle, so that neighbouring columns lie a pixel apart.
+        point.atMs = fromMs + qint64(std::llround((double(rowColumn) + 0.5) * msPerColumn));
         points.append(point);
         column = rowColumn;
         return;
