@@ -9,6 +9,7 @@ namespace {
 
 constexpr qint64 msPerHour = 3600 * 1000;
 constexpr quint32 mostCounted = 0x7fffffff;
+constexpr int levelBound = 1 << 30;
 
 // Display values are kept as floats: seven digits, far finer than the readout's thousandths.
 float displayFloat(double value)
@@ -58,7 +59,8 @@ void ChannelHistory::append(qint64 arrivalMs, double raw, double value, int leve
     if (inGap())
         gapRing.back().endMs = ms;
     makeRoom(ms);
-    values.pushBack({ ms, raw, displayFloat(value), level });
+    values.pushBack(
+        { ms, raw, displayFloat(value), std::clamp(level, -levelBound, levelBound - 1), false });
     newest = ms;
     emit changed();
 }
@@ -68,6 +70,9 @@ void ChannelHistory::beginGap(qint64 atMs, GapReason reason)
     if (inGap())
         return;
     const qint64 ms = at(atMs);
+    // Values are folded only to make room for the next one, so the newest is never folded.
+    if (!values.isEmpty())
+        values.back().gapAfter = true;
     if (gapRing.isFull())
         gapRing.popFront();
     gapRing.pushBack({ ms, HistoryGap::open, reason });
@@ -78,16 +83,16 @@ void ChannelHistory::beginGap(qint64 atMs, GapReason reason)
 void ChannelHistory::makeRoom(qint64 nowMs)
 {
     while (!values.isEmpty() && (values.isFull() || values.front().ms < nowMs - fullResolutionMs))
-        fold(values.size() > 1 ? values[1].ms : nowMs);
+        fold();
     forget(nowMs);
 }
 
-void ChannelHistory::fold(qint64 nextMs)
+void ChannelHistory::fold()
 {
     const Value &value = values.front();
     const qint64 start = slotStart(value.ms, slotMs);
     const auto offset = quint16(value.ms - start);
-    const bool gapAfter = gapBeginsIn(value.ms, nextMs);
+    const bool gapAfter = value.gapAfter;
     if (!summaries.isEmpty() && summaries.back().startMs == start) {
         Summary &summary = summaries.back();
         summary.lastRaw = value.raw;
@@ -97,7 +102,7 @@ void ChannelHistory::fold(qint64 nextMs)
         summary.level = value.level;
         if (summary.count < mostCounted)
             ++summary.count;
-        summary.gapWithin = summary.gapWithin || gapAfter;
+        summary.gapAfter = summary.gapAfter || gapAfter;
         summary.lastOffsetMs = offset;
     } else {
         if (summaries.isFull())
@@ -118,14 +123,6 @@ void ChannelHistory::forget(qint64 nowMs)
         gapRing.popFront();
 }
 
-// A gap began after a value at fromMs and before (or with) the next one at beforeMs.
-bool ChannelHistory::gapBeginsIn(qint64 fromMs, qint64 beforeMs) const
-{
-    const std::size_t index
-        = gapRing.firstNotBefore([fromMs](const HistoryGap &gap) { return gap.beginMs < fromMs; });
-    return index < gapRing.size() && gapRing[index].beginMs <= beforeMs;
-}
-
 HistoryRow ChannelHistory::rowAt(std::size_t index) const
 {
     HistoryRow row;
@@ -140,7 +137,7 @@ HistoryRow ChannelHistory::rowAt(std::size_t index) const
         row.level = summary.level;
         row.count = summary.count;
         row.summary = true;
-        row.gapWithin = summary.gapWithin;
+        row.gapAfter = summary.gapAfter;
         return row;
     }
     const Value &value = values[index - summaries.size()];
@@ -148,6 +145,7 @@ HistoryRow ChannelHistory::rowAt(std::size_t index) const
     row.lastRaw = value.raw;
     row.min = row.max = row.last = value.value;
     row.level = value.level;
+    row.gapAfter = value.gapAfter;
     return row;
 }
 
@@ -197,18 +195,11 @@ QVector<TracePoint> ChannelHistory::trace(qint64 fromMs, qint64 toMs, int pixelW
     TraceBuilder builder(fromMs, toMs, pixelWidth, qsizetype(end - std::min(first, end)));
     if (from >= to)
         return {};
-    HistoryRow previous = rowAt(from);
-    builder.add(previous, false);
-    std::size_t gap = gapRing.firstNotBefore(
-        [&previous](const HistoryGap &g) { return g.beginMs < previous.lastMs; });
-    for (std::size_t i = from + 1; i < to; ++i) {
+    bool gapBefore = false;
+    for (std::size_t i = from; i < to; ++i) {
         const HistoryRow row = rowAt(i);
-        while (gap < gapRing.size() && gapRing[gap].beginMs < previous.lastMs)
-            ++gap;
-        const bool gapBefore = (previous.summary && previous.gapWithin)
-            || (gap < gapRing.size() && gapRing[gap].beginMs <= row.firstMs);
         builder.add(row, gapBefore);
-        previous = row;
+        gapBefore = row.gapAfter;
     }
     return builder.take();
 }

@@ -9,11 +9,14 @@
 // What one channel measured over the last hours: the values of the last hour one by one,
 // older ones as the lowest, highest and last value of each 10 s slot, and the gaps, when
 // the channel had no values (not logged in, stale, error answers). Memory is bounded: a
-// channel at 10 values a second takes about 1.1 MiB for 12 hours however long it runs.
+// channel at 10 values a second takes about 1 MiB for 12 hours however long it runs, and no
+// channel more than 1.2 MiB, whatever its rate and its gaps.
 //
 // The channel's code appends each value as it takes it and begins a gap when the value
 // stops being current; trend windows read it for drawing and export and follow `changed`.
-// Arrival times never go back within a history: a value or gap that arrives earlier than
+// Whether a gap follows a value is kept with the value (and its summary), so the line breaks
+// there even once the oldest gaps have given way to newer ones. Arrival times never go back
+// within a history: a value or gap that arrives earlier than
 // the newest one (a clock set back) is kept at the newest one's time.
 class ChannelHistory : public QObject
 {
@@ -66,7 +69,8 @@ private:
         qint64 ms;
         double raw;
         float value;
-        qint32 level;
+        qint32 level : 31; // numbers beyond +-2^30 are kept at that bound
+        quint32 gapAfter : 1;
     };
     struct Summary
     {
@@ -77,16 +81,15 @@ private:
         float last;
         qint32 level;
         quint32 count : 31;
-        quint32 gapWithin : 1;
+        quint32 gapAfter : 1; // a gap began after one of its values
         quint16 firstOffsetMs; // from startMs
         quint16 lastOffsetMs;
     };
 
     qint64 at(qint64 ms) const { return std::max(ms, newest); }
     void makeRoom(qint64 nowMs);
-    void fold(qint64 nextMs);
+    void fold();
     void forget(qint64 nowMs);
-    bool gapBeginsIn(qint64 fromMs, qint64 beforeMs) const;
 
     // The rows of summaries and values as one sequence, summaries first.
     std::size_t rowCount() const { return summaries.size() + values.size(); }

@@ -42,7 +42,7 @@ struct HistoryRow
     qint32 level = 0; // of the last value
     quint32 count = 1;
     bool summary = false;
-    bool gapWithin = false; // summaries: a gap began after one of the slot's values
+    bool gapAfter = false; // a gap began after the value (after one of a summary's values)
 };
 
 // What a trace draws at one place: a value, or the lowest, highest and last of the values

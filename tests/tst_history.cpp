@@ -64,7 +64,8 @@ QString span(qint64 firstMs, qint64 lastMs)
                              : seconds(firstMs) + QLatin1Char('-') + seconds(lastMs);
 }
 
-// "12: 5 raw 500 L1" for a value, "0-7: 1..3 last 2 raw 200 L2 x3 gap" for a summary.
+// "12: 5 raw 500 L1" for a value, "0-7: 1..3 last 2 raw 200 L2 x3" for a summary; " gap" when a
+// gap began after it (after one of a summary's values).
 QStringList described(const QVector<HistoryRow> &rows)
 {
     QStringList lines;
@@ -77,7 +78,7 @@ QStringList described(const QVector<HistoryRow> &rows)
             + QStringLiteral(" L") + QString::number(row.level);
         if (row.summary)
             line += QStringLiteral(" x") + QString::number(row.count);
-        if (row.gapWithin)
+        if (row.gapAfter)
             line += QStringLiteral(" gap");
         lines << line;
     }
@@ -140,6 +141,7 @@ private slots:
     void twelveHoursDrawAsFewThousandPoints();
     void boundedOverASoak();
     void fastChannelKeepsItsLatestValues();
+    void flappingChannelStaysBounded();
 };
 
 void HistoryTest::kept_data()
@@ -176,13 +178,14 @@ void HistoryTest::kept_data()
     QTest::newRow("the first reason of a gap stands")
         << Stream { value(0, 1), gap(1, GapReason::Stale), gap(2, GapReason::NotLoggedIn),
                     value(3, 2) }
-        << QStringList { "0: 1 raw 100 L1", "3: 2 raw 200 L1" } << QStringList { "1-3 stale" };
+        << QStringList { "0: 1 raw 100 L1 gap", "3: 2 raw 200 L1" } << QStringList { "1-3 stale" };
     QTest::newRow("a gap stays open until the next value")
         << Stream { value(0, 1), gap(1, GapReason::ErrorAnswer) }
-        << QStringList { "0: 1 raw 100 L1" } << QStringList { "1- error answer" };
+        << QStringList { "0: 1 raw 100 L1 gap" } << QStringList { "1- error answer" };
     QTest::newRow("a value that is no number begins a gap")
         << Stream { value(0, 1), value(1, nan), value(2, HUGE_VAL), value(3, 2) }
-        << QStringList { "0: 1 raw 100 L1", "3: 2 raw 200 L1" } << QStringList { "1-3 no number" };
+        << QStringList { "0: 1 raw 100 L1 gap", "3: 2 raw 200 L1" }
+        << QStringList { "1-3 no number" };
     QTest::newRow("a gap before the first value")
         << Stream { gap(0, GapReason::NotLoggedIn), value(4, 1) }
         << QStringList { "4: 1 raw 100 L1" } << QStringList { "0-4 not logged in" };
@@ -195,6 +198,10 @@ void HistoryTest::kept_data()
     QTest::newRow("a clock set back keeps the newest time")
         << Stream { value(10, 1), value(5, 2) }
         << QStringList { "10: 1 raw 100 L1", "10: 2 raw 200 L1" } << QStringList();
+    QTest::newRow("level numbers beyond 2^30 are kept at that bound")
+        << Stream { value(0, 1, std::numeric_limits<int>::max()),
+                    value(1, 1, std::numeric_limits<int>::min()) }
+        << QStringList { "0: 1 raw 100 L1073741823", "1: 1 raw 100 L-1073741824" } << QStringList();
     QTest::newRow("display values beyond a float's range are kept at its largest")
         << Stream { value(0, 1e300) } << QStringList { "0: 3.40282e+38 raw 1e+302 L1" }
         << QStringList();
@@ -336,6 +343,26 @@ void HistoryTest::fastChannelKeepsItsLatestValues()
     for (const HistoryRow &row : rows)
         counted += row.count;
     QCOMPARE(counted, quint64(2 * 3600 * 100));
+}
+
+// A gap after every other value, at 10 values a second for 13 hours: the oldest gaps give way
+// (their summaries still say a gap began in them) and the memory stays within its bound.
+void HistoryTest::flappingChannelStaysBounded()
+{
+    ChannelHistory history(12);
+    const qint64 end = t0 + 13 * hourMs;
+    for (qint64 ms = t0; ms < end; ms += 100) {
+        if (ms % 200 == 0)
+            history.beginGap(ms, GapReason::ErrorAnswer);
+        else
+            history.append(ms, 1.0, 0.01, 0);
+    }
+    QCOMPARE(history.gaps(t0, end).size(), ChannelHistory::gapLimit);
+    QVERIFY2(history.bytesUsed() <= 1260 * 1024, qPrintable(QString::number(history.bytesUsed())));
+    const QVector<HistoryRow> old = history.rows(t0, end - 2 * hourMs);
+    QVERIFY(!old.isEmpty());
+    QVERIFY(
+        std::all_of(old.cbegin(), old.cend(), [](const HistoryRow &row) { return row.gapAfter; }));
 }
 
 QTEST_MAIN(HistoryTest)
