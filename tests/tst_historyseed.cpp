@@ -1,3 +1,4 @@
+#include "CategoryWarnings.h"
 #include "ChannelHistory.h"
 #include "Csv.h"
 #include "TakenValue.h"
@@ -44,19 +45,6 @@ QString writeLog(const QTemporaryDir &dir, const QByteArray &text)
     return path;
 }
 
-int historyWarnings = 0;
-QString lastHistoryWarning;
-QtMessageHandler nextHandler = nullptr;
-
-void countHistoryWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && qstrcmp(context.category, "pelun.history") == 0) {
-        ++historyWarnings;
-        lastHistoryWarning = text;
-    }
-    nextHandler(type, context, text);
-}
-
 // "ms raw value level" of every row a history keeps, in seconds before `now`.
 QStringList kept(const ChannelHistory &history)
 {
@@ -79,7 +67,6 @@ class HistorySeedTest : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void seedsEachChannelFromItsRows();
     void readsOnlyTheRowsOfTheWindow();
     void missingLogFillsNothing();
@@ -95,17 +82,11 @@ void HistorySeedTest::initTestCase()
     // A zone with an offset and summer time, given without the zone database.
     qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     tzset();
-    nextHandler = qInstallMessageHandler(countHistoryWarnings);
-}
-
-void HistorySeedTest::init()
-{
-    historyWarnings = 0;
-    lastHistoryWarning.clear();
 }
 
 void HistorySeedTest::seedsEachChannelFromItsRows()
 {
+    const CategoryWarnings warnings("pelun.history");
     const QString mon1 = QStringLiteral("Mon1");
     const QString ch1 = QStringLiteral("Counter1.Ch1");
     const QString ch2 = QStringLiteral("Counter1.Ch2");
@@ -145,8 +126,8 @@ void HistorySeedTest::seedsEachChannelFromItsRows()
     QCOMPARE(kept(first), expected);
     QCOMPARE(report.taken, 2 * expected.size());
     QCOMPARE(report.skipped, 5);
-    QCOMPARE(historyWarnings, 1);
-    QCOMPARE(lastHistoryWarning,
+    QCOMPARE(warnings.count(), 1);
+    QCOMPARE(warnings.last(),
              QStringLiteral("Value log %1: 5 damaged or foreign lines skipped").arg(path));
     QVERIFY(report.failure.isEmpty());
     QCOMPARE(second.rows(0, now).size(), expected.size());
@@ -165,6 +146,7 @@ void HistorySeedTest::seedsEachChannelFromItsRows()
 // line at the start of the file is not even seen.
 void HistorySeedTest::readsOnlyTheRowsOfTheWindow()
 {
+    const CategoryWarnings warnings("pelun.history");
     const QString module = QStringLiteral("M");
     const QString address = QStringLiteral("d.c");
     QByteArray text = header + "damaged\r\n";
@@ -180,7 +162,7 @@ void HistorySeedTest::readsOnlyTheRowsOfTheWindow()
         = seedFromValueLog(writeLog(dir, text), 12, { { { module, address }, &history } }, now);
     QCOMPARE(report.taken, inWindow);
     QCOMPARE(report.skipped, 0);
-    QCOMPARE(historyWarnings, 0);
+    QCOMPARE(warnings.count(), 0);
     qint64 counted = 0;
     for (const HistoryRow &row : history.rows(0, now))
         counted += row.count;
@@ -189,6 +171,7 @@ void HistorySeedTest::readsOnlyTheRowsOfTheWindow()
 
 void HistorySeedTest::missingLogFillsNothing()
 {
+    const CategoryWarnings warnings("pelun.history");
     QTemporaryDir dir;
     ChannelHistory history(12);
     const SeedReport report
@@ -197,19 +180,20 @@ void HistorySeedTest::missingLogFillsNothing()
     QCOMPARE(report.taken, 0);
     QVERIFY(report.failure.isEmpty());
     QVERIFY(history.isEmpty());
-    QCOMPARE(historyWarnings, 0);
+    QCOMPARE(warnings.count(), 0);
 }
 
 void HistorySeedTest::unreadableLogIsNamed()
 {
+    const CategoryWarnings warnings("pelun.history");
     QTemporaryDir dir;
     ChannelHistory history(12);
     const SeedReport report = seedFromValueLog(
         dir.path(), 12, { { { QStringLiteral("M"), QStringLiteral("d.c") }, &history } }, now);
     QVERIFY(!report.failure.isEmpty());
-    QCOMPARE(historyWarnings, 1);
-    QVERIFY(lastHistoryWarning.startsWith(
-        QStringLiteral("Value log %1 cannot be read").arg(dir.path())));
+    QCOMPARE(warnings.count(), 1);
+    QVERIFY(
+        warnings.last().startsWith(QStringLiteral("Value log %1 cannot be read").arg(dir.path())));
     QVERIFY(history.isEmpty());
 }
 

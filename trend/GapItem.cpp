@@ -7,21 +7,15 @@
 
 #include <cmath>
 
-GapItem::GapItem(const ChannelHistory *history)
-    : history(history)
-{
-}
-
 void GapItem::draw(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &,
                    const QRectF &canvasRect) const
 {
     if (!history)
         return;
-    const auto fromMs = qint64(std::floor(std::min(xMap.s1(), xMap.s2())));
-    const auto toMs = qint64(std::ceil(std::max(xMap.s1(), xMap.s2())));
+    const Range range = visibleRange(xMap);
     const QBrush veil(QColor(255, 255, 255, 170));
     const QBrush hatch(QColor(110, 110, 110), Qt::BDiagPattern);
-    for (const HistoryGap &gap : history->gaps(fromMs, toMs)) {
+    for (const HistoryGap &gap : history->gaps(range.fromMs, range.toMs)) {
         const double left = std::max(canvasRect.left(), xMap.transform(double(gap.beginMs)));
         const double right = gap.isOpen()
             ? canvasRect.right()

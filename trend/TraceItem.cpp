@@ -31,7 +31,7 @@ void drawRun(QPainter *painter, const QPolygonF &run, const QRectF &clip)
 } // namespace
 
 TraceItem::TraceItem(const ChannelHistory *history, const QColor &colour)
-    : history(history)
+    : HistoryItem(history)
     , colour(colour)
 {
 }
@@ -41,10 +41,9 @@ void TraceItem::draw(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleM
 {
     if (!history)
         return;
-    const auto fromMs = qint64(std::floor(std::min(xMap.s1(), xMap.s2())));
-    const auto toMs = qint64(std::ceil(std::max(xMap.s1(), xMap.s2())));
+    const Range range = visibleRange(xMap);
     const QVector<TracePoint> points
-        = history->trace(fromMs, toMs, int(std::ceil(canvasRect.width())));
+        = history->trace(range.fromMs, range.toMs, int(std::ceil(canvasRect.width())));
     painter->save();
     painter->setPen(QPen(colour, 1.0));
     const QRectF clip = canvasRect.adjusted(-2, -2, 2, 2);
