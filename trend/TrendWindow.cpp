@@ -39,8 +39,10 @@ constexpr double followShare = 0.03;
 TrendWindow *TrendWindow::open(const ChannelHistory *history, const TrendChannel &channel,
                                QWidget *parent)
 {
-    for (TrendWindow *window :
-         parent->findChildren<TrendWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QList<TrendWindow *> open = parent
+        ? parent->findChildren<TrendWindow *>(QString(), Qt::FindDirectChildrenOnly)
+        : QList<TrendWindow *>();
+    for (TrendWindow *window : open) {
         if (window->history() == history) {
             window->show();
             window->raise();
@@ -49,7 +51,6 @@ TrendWindow *TrendWindow::open(const ChannelHistory *history, const TrendChannel
         }
     }
     auto *window = new TrendWindow(history, channel, parent);
-    window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;

@@ -26,7 +26,7 @@ public:
     static constexpr int redrawIntervalMs = 250;
 
     // The trend of `history` among parent's windows, raised, or a new one, shown; it is
-    // deleted when closed. The history must outlive the window or close it by its end.
+    // deleted when closed, and with its parent. The end of the history closes it.
     static TrendWindow *open(const ChannelHistory *history, const TrendChannel &channel,
                              QWidget *parent);
 
