@@ -2,6 +2,7 @@
 
 #include "AlertLevel.h"
 #include "ConfigKeys.h"
+#include "HistoryConfig.h"
 #include "KnownKeys.h"
 #include "ModuleConfig.h"
 #include "NameDistance.h"
@@ -66,6 +67,7 @@ public:
         checkNameList(levelsSection, KnownKeys::nameInSection(ConfigKeys::levelNames), levelNames);
         checkModules();
         checkLevels();
+        checkHistory();
         return findings;
     }
 
@@ -298,6 +300,22 @@ private:
                     QStringLiteral("overlaps %1 from %2 to %3; %1 wins there (listed first)")
                         .arg(first->Name, QString::number(low), QString::number(high)));
         }
+    }
+
+    void checkHistory()
+    {
+        if (!settings.contains(ConfigKeys::history))
+            return;
+        const int hours = HistoryConfig::writtenHours(settings);
+        const int kept = HistoryConfig::readHours(settings);
+        if (hours < HistoryConfig::fewestHours)
+            add(generalSection, ConfigKeys::history,
+                QStringLiteral("%1 hours is no history; keeps %2 hour")
+                    .arg(QString::number(hours), QString::number(kept)));
+        else if (hours > HistoryConfig::mostHours)
+            add(generalSection, ConfigKeys::history,
+                QStringLiteral("%1 hours is more than the %2 (a week) a history keeps; keeps %2")
+                    .arg(QString::number(hours), QString::number(kept)));
     }
 
     const QSettings &settings;

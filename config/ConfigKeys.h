@@ -20,6 +20,8 @@ inline const QString reconnectInterval = QStringLiteral("Reconnect Interval");
 inline const QString valueTimeout = QStringLiteral("Value Timeout");
 inline const QString valueLog = QStringLiteral("Value Log");
 inline const QString skipResetReading = QStringLiteral("Skip Reset Reading");
+// How many hours each channel's history (the trend window) reaches back.
+inline const QString history = QStringLiteral("History");
 
 inline const QString moduleType = QStringLiteral("/type");
 inline const QString moduleId = QStringLiteral("/id");
@@ -29,6 +31,8 @@ inline const QString moduleParent = QStringLiteral("/parent");
 inline const QString moduleFullScale = QStringLiteral("/full_scale");
 inline const QString modulePosition = QStringLiteral("/Position in Window");
 inline const QString moduleColor = QStringLiteral("/Color");
+// The channel's raw unit: the trend window then shows a second value axis in it.
+inline const QString moduleUnit = QStringLiteral("/Unit");
 
 inline const QString levelNumber = QStringLiteral("/Level");
 inline const QString levelRange = QStringLiteral("/Range");
@@ -63,5 +67,7 @@ constexpr int reconnectInterval = 0; // never
 constexpr int valueTimeout = 0; // never
 inline const QString valueLog; // no log
 constexpr int skipResetReading = 0; // every value is taken
+constexpr int historyHours = 12;
+inline const QString moduleUnit; // no axis in raw units
 
 } // namespace ConfigDefaults

@@ -32,5 +32,6 @@ ModuleConfig readModuleConfig(const QSettings &settings, const QString &module, 
     const QStringList colour = Convert::toList(value(ConfigKeys::moduleColor));
     config.styleSheet = Convert::toPanelStyleSheet(colour);
     config.background = Convert::toPanelColor(colour);
+    config.unit = Convert::toText(value(ConfigKeys::moduleUnit, ConfigDefaults::moduleUnit));
     return config;
 }

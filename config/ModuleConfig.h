@@ -10,7 +10,7 @@ class QSettings;
 
 // Everything the configuration says about one module (one counter channel), read in the
 // order of the file's documentation: type, id, driver, ch, parent, full scale, the general
-// monitor cycle, position and colour.
+// monitor cycle, position and colour; then the keys added since, such as the unit.
 struct ModuleConfig
 {
     QString name;
@@ -28,6 +28,7 @@ struct ModuleConfig
     // The same colour when all three items lie in 0..255, else invalid (no colour of its
     // own, or one that only the style sheet knows what to make of).
     QColor background;
+    QString unit; // empty: the channel's values have no unit of their own on screen
 
     QString chAddress() const { return driver + QLatin1Char('.') + ch; }
 };

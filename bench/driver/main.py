@@ -8,6 +8,7 @@ import sys
 from collections import namedtuple
 from pathlib import Path
 
+import history
 import micro
 import programs
 import report
@@ -228,6 +229,9 @@ def main():
     key_file = source / "examples" / "Pelun.key"
     work = build / "bench-run"
     rows = micro_rows(bin_dir)
+    history_work = work / "history"
+    history_work.mkdir(parents=True, exist_ok=True)
+    rows += history.history_rows(bin_dir, environment({"PELUN_BENCH_WORK": str(history_work)}))
     rows += startup_rows(bin_dir, key_file, work / "startup")
     rows += load_rows(bin_dir, key_file, work / "load")
     print(report.table(rows))

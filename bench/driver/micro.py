@@ -9,6 +9,20 @@ def run(binary, env, min_time, timeout, only=""):
     expression `only`): {name: nanoseconds per item} for those that measured, {name: reason}
     (a str) for those that did not. A benchmark gives its per-item figure as the counter
     ns_per_item, or else as its CPU time per iteration."""
+    figures = {}
+    for name, entry in entries(binary, env, min_time, timeout, only).items():
+        if isinstance(entry, str):
+            figures[name] = entry
+        elif "ns_per_item" in entry:
+            figures[name] = float(entry["ns_per_item"])
+        else:
+            figures[name] = to_ns(float(entry["cpu_time"]), entry.get("time_unit", "ns"))
+    return figures
+
+
+def entries(binary, env, min_time, timeout, only=""):
+    """The same run, each benchmark's whole entry of the report (times, unit, counters), or
+    the reason it did not measure; {"*": reason} when the program did not run."""
     command = [str(binary), "--benchmark_format=json", f"--benchmark_min_time={min_time}"]
     if only:
         command.append(f"--benchmark_filter={only}")
@@ -25,16 +39,13 @@ def run(binary, env, min_time, timeout, only=""):
         report = json.loads(done.stdout)
     except json.JSONDecodeError:
         return {"*": f"{binary.name} wrote no readable report"}
-    figures = {}
+    found = {}
     for entry in report.get("benchmarks", []):
-        name = entry["name"]
         if entry.get("error_occurred"):
-            figures[name] = entry.get("error_message", "the benchmark failed")
-        elif "ns_per_item" in entry:
-            figures[name] = float(entry["ns_per_item"])
+            found[entry["name"]] = entry.get("error_message", "the benchmark failed")
         else:
-            figures[name] = to_ns(float(entry["cpu_time"]), entry.get("time_unit", "ns"))
-    return figures
+            found[entry["name"]] = entry
+    return found
 
 
 def to_ns(value, unit):

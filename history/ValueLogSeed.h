@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QString>
+
+class ChannelHistory;
+
+// A channel as the value log names it: the module's name and the channel's address
+// (driver "." channel).
+using ChannelKey = QPair<QString, QString>;
+using HistoryMap = QHash<ChannelKey, ChannelHistory *>;
+
+struct SeedReport
+{
+    qint64 taken = 0; // rows appended to a history
+    qint64 skipped = 0; // damaged or foreign lines
+    QString failure; // why the log could not be read at all; empty when it could
+};
+
+// Fills each history from the rows of the value log ("Value Log") of its module and channel
+// address that arrived in the `hours` before `nowMs`, oldest first, and then begins a gap in
+// each history that got a row (the monitor was not running since the log's last row). Call it
+// before the first value is appended. Rows are in time order, so the first row of the time
+// span is found by halving the file, and only the rows from there on are read, straight from
+// the mapped file. Headers (the log has one after each rotation) and rows of other channels
+// are passed over; damaged or foreign lines are skipped and counted, with one warning for all
+// of them (category pelun.history). A log that does not exist yet fills nothing, silently.
+SeedReport seedFromValueLog(const QString &path, int hours, const HistoryMap &histories,
+                            qint64 nowMs = QDateTime::currentMSecsSinceEpoch());

@@ -1,0 +1,291 @@
+#include "CategoryWarnings.h"
+#include "ChannelHistory.h"
+#include "Csv.h"
+#include "TakenValue.h"
+#include "ValueLogLine.h"
+#include "ValueLogSeed.h"
+
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+constexpr qint64 minuteMs = 60 * 1000;
+constexpr qint64 hourMs = 60 * minuteMs;
+// A moment in winter; rows are written with their local time and offset.
+const qint64 now = QDateTime(QDate(2026, 12, 18), QTime(18, 0), Qt::UTC).toMSecsSinceEpoch();
+
+const QByteArray header
+    = "time,module,channel address,raw value,display value,level,level name\r\n";
+const QString fastName = QStringLiteral("Fast, \"A\" one");
+
+// One row as the value log writes it: a taken value's fields with module and address.
+QByteArray logRow(qint64 ms, const QString &module, const QString &address, double raw,
+                  double fullScale = 1000.0)
+{
+    TakenValue taken;
+    taken.arrivalMs = ms;
+    taken.raw = QString::number(raw);
+    taken.value = raw / fullScale * 10;
+    taken.level = taken.value < 5 ? 1 : 2;
+    taken.levelName = taken.level == 1 ? QStringLiteral("Normal") : QStringLiteral("High, \"hot\"");
+    QStringList fields = taken.csvFields();
+    fields.insert(1, module);
+    fields.insert(2, address);
+    return Csv::line(fields).toUtf8();
+}
+
+QString writeLog(const QTemporaryDir &dir, const QByteArray &text)
+{
+    const QString path = dir.filePath(QStringLiteral("values.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return QString();
+    return path;
+}
+
+// "ms raw value level" of every row a history keeps, in seconds before `now`.
+QStringList kept(const ChannelHistory &history)
+{
+    QStringList lines;
+    for (const HistoryRow &row : history.rows(0, now))
+        lines << QStringLiteral("%1 %2 %3 L%4")
+                     .arg(QString::number(double(now - row.firstMs) / 1000.0),
+                          QString::number(row.lastRaw), QString::number(double(row.last)),
+                          QString::number(row.level));
+    return lines;
+}
+
+} // namespace
+
+// Histories filled at start from the value log: which rows are taken, what is skipped and
+// said, and the log's texts read back exactly.
+class HistorySeedTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void seedsEachChannelFromItsRows();
+    void readsOnlyTheRowsOfTheWindow();
+    void missingLogFillsNothing();
+    void unreadableLogIsNamed();
+    void lines_data();
+    void lines();
+    void times_data();
+    void times();
+};
+
+void HistorySeedTest::initTestCase()
+{
+    // A zone with an offset and summer time, given without the zone database.
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+}
+
+void HistorySeedTest::seedsEachChannelFromItsRows()
+{
+    const CategoryWarnings warnings("pelun.history");
+    const QString mon1 = QStringLiteral("Mon1");
+    const QString ch1 = QStringLiteral("Counter1.Ch1");
+    const QString ch2 = QStringLiteral("Counter1.Ch2");
+    QByteArray text = header;
+    QStringList expected;
+    // Every 20 min from 14 h back: the first six rows are too old.
+    for (qint64 back = 14 * hourMs; back > 0; back -= 20 * minuteMs) {
+        const double raw = double(back / minuteMs);
+        text += logRow(now - back, mon1, ch1, raw);
+        text += logRow(now - back, fastName, ch2, raw * 2);
+        text += logRow(now - back, QStringLiteral("Other"), ch1, raw * 3);
+        if (back <= 12 * hourMs)
+            expected << QStringLiteral("%1 %2 %3 L%4")
+                            .arg(QString::number(back / 1000), QString::number(raw),
+                                 QString::number(double(float(raw / 100))),
+                                 QString::number(raw / 100 < 5 ? 1 : 2));
+        if (back == 6 * hourMs) {
+            // A rotation's fresh header, and lines that are no rows of this log.
+            text += header;
+            text += "garbage\r\n";
+            text += logRow(now - back, mon1, ch1, 1).replace("\r\n", ",extra\r\n");
+            text += logRow(now - back, mon1, ch1, 1).replace("2026-", "2026/");
+            text += logRow(now - back, mon1, ch1, 1).replace(",0.01,", ",x,");
+            text += "\"unclosed,quote\r\n";
+        }
+    }
+    // A row of a later time (a clock that was ahead) is no row of the window.
+    text += logRow(now + minuteMs, mon1, ch1, 7);
+    QTemporaryDir dir;
+    const QString path = writeLog(dir, text);
+
+    ChannelHistory first(12);
+    ChannelHistory second(12);
+    const HistoryMap histories { { { mon1, ch1 }, &first }, { { fastName, ch2 }, &second } };
+    const SeedReport report = seedFromValueLog(path, 12, histories, now);
+
+    QCOMPARE(kept(first), expected);
+    QCOMPARE(report.taken, 2 * expected.size());
+    QCOMPARE(report.skipped, 5);
+    QCOMPARE(warnings.count(), 1);
+    QCOMPARE(warnings.last(),
+             QStringLiteral("Value log %1: 5 damaged or foreign lines skipped").arg(path));
+    QVERIFY(report.failure.isEmpty());
+    QCOMPARE(second.rows(0, now).size(), expected.size());
+    QCOMPARE(second.rows(0, now).last().lastRaw, 40.0);
+    // The time since the log's last row is a gap: the monitor was not running.
+    for (const ChannelHistory *history : { &first, &second }) {
+        QVERIFY(history->inGap());
+        const QVector<HistoryGap> gaps = history->gaps(0, now);
+        QCOMPARE(gaps.size(), 1);
+        QCOMPARE(gaps.first().reason, GapReason::NotRunning);
+        QCOMPARE(gaps.first().beginMs, now - 20 * minuteMs);
+    }
+}
+
+// A log of 40 hours (about 7 MB): the rows before the window are never read, so a damaged
+// line at the start of the file is not even seen.
+void HistorySeedTest::readsOnlyTheRowsOfTheWindow()
+{
+    const CategoryWarnings warnings("pelun.history");
+    const QString module = QStringLiteral("M");
+    const QString address = QStringLiteral("d.c");
+    QByteArray text = header + "damaged\r\n";
+    qint64 inWindow = 0;
+    constexpr qint64 step = 1700;
+    for (qint64 ms = now - 40 * hourMs; ms < now; ms += step) {
+        text += logRow(ms, module, address, double(ms % 997));
+        inWindow += ms >= now - 12 * hourMs ? 1 : 0;
+    }
+    QTemporaryDir dir;
+    ChannelHistory history(12);
+    const SeedReport report
+        = seedFromValueLog(writeLog(dir, text), 12, { { { module, address }, &history } }, now);
+    QCOMPARE(report.taken, inWindow);
+    QCOMPARE(report.skipped, 0);
+    QCOMPARE(warnings.count(), 0);
+    qint64 counted = 0;
+    for (const HistoryRow &row : history.rows(0, now))
+        counted += row.count;
+    QCOMPARE(counted, inWindow);
+}
+
+void HistorySeedTest::missingLogFillsNothing()
+{
+    const CategoryWarnings warnings("pelun.history");
+    QTemporaryDir dir;
+    ChannelHistory history(12);
+    const SeedReport report
+        = seedFromValueLog(dir.filePath(QStringLiteral("none.csv")), 12,
+                           { { { QStringLiteral("M"), QStringLiteral("d.c") }, &history } }, now);
+    QCOMPARE(report.taken, 0);
+    QVERIFY(report.failure.isEmpty());
+    QVERIFY(history.isEmpty());
+    QCOMPARE(warnings.count(), 0);
+}
+
+void HistorySeedTest::unreadableLogIsNamed()
+{
+    const CategoryWarnings warnings("pelun.history");
+    QTemporaryDir dir;
+    ChannelHistory history(12);
+    const SeedReport report = seedFromValueLog(
+        dir.path(), 12, { { { QStringLiteral("M"), QStringLiteral("d.c") }, &history } }, now);
+    QVERIFY(!report.failure.isEmpty());
+    QCOMPARE(warnings.count(), 1);
+    QVERIFY(
+        warnings.last().startsWith(QStringLiteral("Value log %1 cannot be read").arg(dir.path())));
+    QVERIFY(history.isEmpty());
+}
+
+void HistorySeedTest::lines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QByteArray>("rest");
+
+    QTest::newRow("plain") << QByteArray("t,m,a,1,0.5,1,N\r\nnext") << true
+                           << QStringList { "t", "m", "a", "1", "0.5", "1", "N" }
+                           << QByteArray("next");
+    QTest::newRow("quoted: comma, doubled quote, line break")
+        << QByteArray("t,\"F, \"\"A\"\"\",\"x\r\ny\",1,0.5,1,\"\"\r\n") << true
+        << QStringList { "t", "F, \"A\"", "x\r\ny", "1", "0.5", "1", "" } << QByteArray();
+    QTest::newRow("line feed alone, last line without an end")
+        << QByteArray("t,m,a,1,0.5,1,N\nt,m") << true
+        << QStringList { "t", "m", "a", "1", "0.5", "1", "N" } << QByteArray("t,m");
+    QTest::newRow("no line end at all")
+        << QByteArray("t,m,a,1,0.5,1,N") << true
+        << QStringList { "t", "m", "a", "1", "0.5", "1", "N" } << QByteArray();
+    QTest::newRow("six fields") << QByteArray("t,m,a,1,0.5,1\r\nnext") << false << QStringList()
+                                << QByteArray("next");
+    QTest::newRow("eight fields") << QByteArray("t,m,a,1,0.5,1,N,X\r\nnext") << false
+                                  << QStringList() << QByteArray("next");
+    QTest::newRow("text after a closing quote") << QByteArray("t,\"m\"x,a,1,0.5,1,N\r\nnext")
+                                                << false << QStringList() << QByteArray("next");
+    QTest::newRow("a quote never closed costs its line only")
+        << QByteArray("t,\"m,a,1,0.5,1,N\r\nt,m,a,1,0.5,1,N\r\n") << false << QStringList()
+        << QByteArray("t,m,a,1,0.5,1,N\r\n");
+}
+
+void HistorySeedTest::lines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, complete);
+    ValueLogLine line;
+    bool read = false;
+    const char *rest = line.read(text.constData(), text.constData() + text.size(), &read);
+    QCOMPARE(read, complete);
+    QTEST(QByteArray(rest, int(text.constData() + text.size() - rest)), "rest");
+    if (!complete)
+        return;
+    QStringList fields;
+    for (int column = 0; column < ValueLogLine::ColumnCount; ++column) {
+        const std::string_view field = line.field(ValueLogLine::Column(column));
+        fields << QString::fromUtf8(field.data(), int(field.size()));
+    }
+    QTEST(fields, "fields");
+}
+
+void HistorySeedTest::times_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("ms");
+
+    const QDateTime moment(QDate(2026, 3, 29), QTime(1, 59, 58, 7), Qt::UTC);
+    for (const int offset : { 0, 3600, -(5 * 3600 + 1800), 14 * 3600 }) {
+        const QDateTime there = moment.toOffsetFromUtc(offset);
+        QTest::addRow("offset %d s", offset)
+            << there.toString(Qt::ISODateWithMs) << true << moment.toMSecsSinceEpoch();
+    }
+    // The hour the clocks go forward here, as the log writes it in local time.
+    const QDateTime local = moment.addSecs(3).toLocalTime();
+    QTest::newRow("local time across the change")
+        << local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs) << true
+        << moment.addSecs(3).toMSecsSinceEpoch();
+    QTest::newRow("whole seconds") << "1970-01-01T00:00:01Z" << true << qint64(1000);
+    QTest::newRow("before the epoch") << "1969-12-31T23:59:59.5Z" << true << qint64(-500);
+    QTest::newRow("no offset") << "2026-12-18T18:51:53.102" << false << qint64(0);
+    QTest::newRow("blank for T") << "2026-12-18 18:51:53.102Z" << false << qint64(0);
+    QTest::newRow("month 13") << "2026-13-18T18:51:53.102Z" << false << qint64(0);
+    QTest::newRow("hour 24") << "2026-12-18T24:00:00.000Z" << false << qint64(0);
+    QTest::newRow("short offset") << "2026-12-18T18:51:53.102+01" << false << qint64(0);
+    QTest::newRow("trailing text") << "2026-12-18T18:51:53.102Zx" << false << qint64(0);
+    QTest::newRow("empty fraction") << "2026-12-18T18:51:53.Z" << false << qint64(0);
+}
+
+void HistorySeedTest::times()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const QByteArray bytes = text.toLatin1();
+    qint64 ms = 0;
+    QCOMPARE(ValueLogText::toEpochMs(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                     &ms),
+             valid);
+    if (valid)
+        QTEST(ms, "ms");
+}
+
+QTEST_MAIN(HistorySeedTest)
+#include "tst_historyseed.moc"

@@ -1,0 +1,409 @@
+#include "ChannelHistory.h"
+#include "CsvReader.h"
+#include "TrendFixture.h"
+#include "TrendWindow.h"
+
+#include <QPushButton>
+#include <QtTest>
+#include <qwt_date_scale_draw.h>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_scale_widget.h>
+
+#include <memory>
+
+using namespace TrendFixture;
+
+namespace {
+
+const qint64 end = QDateTime(QDate(2026, 12, 18), QTime(18, 0)).toMSecsSinceEpoch();
+
+// A history of the fixture and its window, shown.
+struct Rig
+{
+    explicit Rig(const TrendChannel &trend = channel())
+        : history(12)
+    {
+        fill(history, end);
+        window = std::make_unique<TrendWindow>(&history, trend);
+        window->show();
+    }
+
+    QWidget *canvas() const { return window->plot()->canvas(); }
+    QwtScaleMap timeMap() const { return window->plot()->canvasMap(QwtPlot::xBottom); }
+    QwtScaleMap valueMap() const { return window->plot()->canvasMap(QwtPlot::yLeft); }
+    double timeAt(int x) const { return timeMap().invTransform(x); }
+
+    ChannelHistory history;
+    std::unique_ptr<TrendWindow> window;
+};
+
+void move(QWidget *widget, const QPoint &to, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A left drag in steps, as a hand makes it.
+void drag(QWidget *widget, const QPoint &from, const QPoint &to,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mousePress(widget, Qt::LeftButton, modifiers, from);
+    for (int step = 1; step <= 4; ++step)
+        move(widget, from + (to - from) * step / 4, modifiers);
+    QTest::mouseRelease(widget, Qt::LeftButton, modifiers, to);
+}
+
+void turnWheel(QWidget *widget, const QPoint &at, int notches)
+{
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+bool near(double a, double b, double tolerance)
+{
+    return std::abs(a - b) <= tolerance;
+}
+
+QString spanText(const QwtInterval &interval)
+{
+    return QStringLiteral("%1 .. %2")
+        .arg(
+            QDateTime::fromMSecsSinceEpoch(qint64(interval.minValue())).toString(Qt::ISODateWithMs),
+            QDateTime::fromMSecsSinceEpoch(qint64(interval.maxValue()))
+                .toString(Qt::ISODateWithMs));
+}
+
+bool isTrace(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) > 200;
+}
+
+qint64 msOf(const QString &time)
+{
+    return QDateTime::fromString(time, Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+// The trend window: its title and axes, zoom, pan and reset through real mouse and wheel
+// events on its canvas, following new values, its exports, and its picture.
+class TrendWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void titleAndAxes_data();
+    void titleAndAxes();
+    void rawAxisFollowsTheDisplayAxis();
+    void wheelZoomsTimeAboutTheMouse();
+    void dragPans();
+    void shiftDragZoomsIntoTheBox();
+    void resetShowsTheWholeHistory();
+    void followsNewValuesUnlessZoomedIntoThePast();
+    void csvExportIsTheHistory();
+    void pngExport();
+    void failedExportNamesTheReason();
+    void pictureShowsBandsTraceAndGaps();
+    void oneWindowPerHistory();
+    void endOfTheHistoryClosesTheWindow();
+};
+
+void TrendWindowTest::titleAndAxes_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("fullScale");
+    QTest::addColumn<bool>("rawAxis");
+    QTest::newRow("unit") << "counts" << 1000.0 << true;
+    QTest::newRow("no unit") << "" << 1000.0 << false;
+    QTest::newRow("unit, full scale 0") << "counts" << 0.0 << false;
+}
+
+void TrendWindowTest::titleAndAxes()
+{
+    QFETCH(QString, unit);
+    QFETCH(double, fullScale);
+    TrendChannel trend = channel(unit);
+    trend.fullScale = fullScale;
+    Rig rig(trend);
+    QCOMPARE(rig.window->windowTitle(), QString::fromUtf8("Trend — Ramp"));
+    QVERIFY(rig.window->isWindow());
+    QwtPlot *plot = rig.window->plot();
+    QVERIFY(plot->axisEnabled(QwtPlot::xBottom));
+    QVERIFY(plot->axisEnabled(QwtPlot::yLeft));
+    const auto *timeLabels
+        = dynamic_cast<const QwtDateScaleDraw *>(plot->axisScaleDraw(QwtPlot::xBottom));
+    QVERIFY(timeLabels);
+    QCOMPARE(timeLabels->timeSpec(), Qt::LocalTime);
+    QCOMPARE(plot->axisTitle(QwtPlot::xBottom).text(),
+             QStringLiteral("Local time, %1")
+                 .arg(QLocale().toString(QDate(2026, 12, 18), QStringLiteral("ddd d MMM yyyy"))));
+    QCOMPARE(plot->axisTitle(QwtPlot::yLeft).text(),
+             QStringLiteral("Display value (full scale = 10)"));
+    QTEST(plot->axisEnabled(QwtPlot::yRight), "rawAxis");
+    if (plot->axisEnabled(QwtPlot::yRight))
+        QCOMPARE(plot->axisTitle(QwtPlot::yRight).text(), unit);
+    // The labels adapt to the span: hours over the whole history, seconds at a minute.
+    QCOMPARE(timeLabels->label(double(end)).text(),
+             QDateTime::fromMSecsSinceEpoch(end).toString(QStringLiteral("hh:mm")));
+}
+
+void TrendWindowTest::rawAxisFollowsTheDisplayAxis()
+{
+    Rig rig;
+    QwtPlot *plot = rig.window->plot();
+    drag(rig.canvas(), QPoint(100, 60), QPoint(300, 200), Qt::ShiftModifier);
+    const QwtInterval display = plot->axisInterval(QwtPlot::yLeft);
+    const QwtInterval raw = plot->axisInterval(QwtPlot::yRight);
+    QVERIFY(display.width() < 9.0);
+    QCOMPARE(raw.minValue(), display.minValue() * 100.0);
+    QCOMPARE(raw.maxValue(), display.maxValue() * 100.0);
+}
+
+void TrendWindowTest::wheelZoomsTimeAboutTheMouse()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    const QwtInterval before = rig.window->visibleTime();
+    const QwtInterval valuesBefore = rig.window->plot()->axisInterval(QwtPlot::yLeft);
+    const int x = rig.canvas()->width() * 3 / 4;
+    const double anchor = rig.timeAt(x);
+    turnWheel(rig.canvas(), QPoint(x, 100), 1);
+    const QwtInterval after = rig.window->visibleTime();
+    QVERIFY2(near(after.width(), before.width() * 0.8, 1.0), qPrintable(spanText(after)));
+    QVERIFY(near(rig.timeAt(x), anchor, rig.timeAt(1) - rig.timeAt(0)));
+    QCOMPARE(rig.window->plot()->axisInterval(QwtPlot::yLeft), valuesBefore);
+    turnWheel(rig.canvas(), QPoint(x, 100), -2);
+    QVERIFY(near(rig.window->visibleTime().width(), before.width() / 0.8, 1.0));
+}
+
+void TrendWindowTest::dragPans()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    const QwtInterval before = rig.window->visibleTime();
+    const double perPixel = rig.timeAt(1) - rig.timeAt(0);
+    drag(rig.canvas(), QPoint(500, 150), QPoint(300, 150));
+    const QwtInterval after = rig.window->visibleTime();
+    // Dragging the chart to the left brings later times into view.
+    QVERIFY2(near(after.minValue() - before.minValue(), 200 * perPixel, 2 * perPixel),
+             qPrintable(spanText(after)));
+    QVERIFY(near(after.width(), before.width(), 1.0));
+}
+
+void TrendWindowTest::shiftDragZoomsIntoTheBox()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    const double from = rig.timeAt(200);
+    const double to = rig.timeAt(400);
+    const double high = rig.valueMap().invTransform(100);
+    const double low = rig.valueMap().invTransform(250);
+    const double perPixel = rig.timeAt(1) - rig.timeAt(0);
+    drag(rig.canvas(), QPoint(200, 100), QPoint(400, 250), Qt::ShiftModifier);
+    const QwtInterval time = rig.window->visibleTime();
+    QVERIFY2(near(time.minValue(), from, perPixel) && near(time.maxValue(), to, perPixel),
+             qPrintable(spanText(time)));
+    const QwtInterval values = rig.window->plot()->axisInterval(QwtPlot::yLeft);
+    QVERIFY(near(values.minValue(), low, 0.1) && near(values.maxValue(), high, 0.1));
+    QVERIFY(!rig.window->isFollowing());
+    // And again, deeper: every box zooms, however many came before.
+    for (int i = 0; i < 3; ++i)
+        drag(rig.canvas(), QPoint(200, 100), QPoint(400, 250), Qt::ShiftModifier);
+    QVERIFY(rig.window->visibleTime().width() < time.width() / 10);
+}
+
+void TrendWindowTest::resetShowsTheWholeHistory()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    const QwtInterval whole = rig.window->visibleTime();
+    QVERIFY(whole.minValue() <= double(rig.history.oldestMs()));
+    QVERIFY(whole.maxValue() >= double(rig.history.newestMs()));
+    QVERIFY(whole.width() < 12.5 * hourMs);
+    drag(rig.canvas(), QPoint(200, 100), QPoint(400, 250), Qt::ShiftModifier);
+    turnWheel(rig.canvas(), QPoint(300, 100), 3);
+    drag(rig.canvas(), QPoint(300, 150), QPoint(500, 150));
+    QVERIFY(rig.window->visibleTime().width() < whole.width() / 2);
+    auto *reset = rig.window->findChild<QPushButton *>(QStringLiteral("reset"));
+    QVERIFY(reset);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QCOMPARE(rig.window->visibleTime(), whole);
+    QVERIFY(rig.window->isFollowing());
+}
+
+void TrendWindowTest::followsNewValuesUnlessZoomedIntoThePast()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    const auto append = [&rig](qint64 afterNewest) {
+        const qint64 ms = rig.history.newestMs() + afterNewest;
+        rig.history.append(ms, 500.0, 5.0, 2);
+        return double(ms);
+    };
+    // The whole history grows with the values.
+    double newest = append(30 * secondMs);
+    QTRY_VERIFY(rig.window->visibleTime().maxValue() >= newest);
+    // Zoomed in at the right edge, the span slides along.
+    turnWheel(rig.canvas(), QPoint(rig.canvas()->width() - 2, 100), 4);
+    QVERIFY(rig.window->isFollowing());
+    const double span = rig.window->visibleTime().width();
+    newest = append(10 * minuteMs);
+    QTRY_VERIFY(rig.window->visibleTime().maxValue() >= newest);
+    QVERIFY(near(rig.window->visibleTime().width(), span, 1.0));
+    // Zoomed into the past it stays where it is.
+    drag(rig.canvas(), QPoint(50, 100), QPoint(250, 250), Qt::ShiftModifier);
+    QVERIFY(!rig.window->isFollowing());
+    const QwtInterval past = rig.window->visibleTime();
+    append(secondMs);
+    QTest::qWait(2 * TrendWindow::redrawIntervalMs);
+    QCOMPARE(rig.window->visibleTime(), past);
+}
+
+// The visible range, a summarised stretch, single values and the stale minute in it, read
+// back field by field against what the history keeps.
+void TrendWindowTest::csvExportIsTheHistory()
+{
+    TrendChannel trend = channel();
+    for (AlertLevel &level : trend.levels.levels)
+        level.Name += QStringLiteral(", \"as named\"");
+    Rig rig(trend);
+    const qint64 from = end - 70 * minuteMs;
+    const qint64 to = end - 20 * minuteMs;
+    rig.window->plot()->setAxisScale(QwtPlot::xBottom, double(from), double(to));
+    rig.window->plot()->replot();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trend.csv"));
+    QCOMPARE(rig.window->writeCsv(path), QString());
+    bool ok = false;
+    QList<QStringList> lines = readCsvFile(path, &ok);
+    QVERIFY(ok);
+    QCOMPARE(lines.takeFirst(),
+             (QStringList { "time", "raw value", "display value", "level", "level name", "lowest",
+                            "highest", "values", "gap" }));
+
+    const QVector<HistoryRow> rows = rig.history.rows(from, to);
+    const QVector<HistoryGap> gaps = rig.history.gaps(from, to);
+    QCOMPARE(gaps.size(), 1);
+    QCOMPARE(lines.size(), rows.size() + gaps.size());
+    QVERIFY(
+        std::any_of(rows.cbegin(), rows.cend(), [](const HistoryRow &row) { return row.summary; }));
+    QVERIFY(std::any_of(rows.cbegin(), rows.cend(),
+                        [](const HistoryRow &row) { return !row.summary; }));
+    int row = 0;
+    bool gapSeen = false;
+    bool quotedNameSeen = false;
+    for (const QStringList &line : lines) {
+        QCOMPARE(line.size(), 9);
+        if (!line.at(8).isEmpty()) {
+            QCOMPARE(msOf(line.at(0)), gaps.first().beginMs);
+            QCOMPARE(line.at(8), QStringLiteral("stale"));
+            QCOMPARE(line.mid(1, 7).join(QString()), QString());
+            gapSeen = true;
+            continue;
+        }
+        const HistoryRow &kept = rows.at(row++);
+        QCOMPARE(msOf(line.at(0)), kept.lastMs);
+        QCOMPARE(line.at(1).toDouble(), kept.lastRaw);
+        QCOMPARE(line.at(2).toFloat(), kept.last);
+        QCOMPARE(line.at(3).toInt(), kept.level);
+        QCOMPARE(line.at(4), trend.levels.levels.at(kept.level - 1).Name);
+        QCOMPARE(line.at(5).toFloat(), kept.min);
+        QCOMPARE(line.at(6).toFloat(), kept.max);
+        QCOMPARE(line.at(7).toUInt(), kept.count);
+        quotedNameSeen = quotedNameSeen || line.at(4).contains(QLatin1Char(','));
+    }
+    QVERIFY(gapSeen);
+    QVERIFY(quotedNameSeen);
+}
+
+void TrendWindowTest::pngExport()
+{
+    Rig rig;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trend.png"));
+    QCOMPARE(rig.window->writePng(path), QString());
+    const QImage picture(path);
+    QCOMPARE(picture.size(), rig.window->plot()->size() * rig.window->devicePixelRatioF());
+}
+
+void TrendWindowTest::failedExportNamesTheReason()
+{
+    Rig rig;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no such folder/trend.csv"));
+    QVERIFY(!rig.window->writeCsv(path).isEmpty());
+    QVERIFY(!rig.window->writePng(path).isEmpty());
+    QVERIFY(!QFile::exists(path));
+}
+
+// The canvas as drawn: the trace in the bands' colours where it runs, nothing of it where the
+// outage was, and each band in its colour away from the trace.
+void TrendWindowTest::pictureShowsBandsTraceAndGaps()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    const QImage canvas = rig.canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QwtScaleMap time = rig.timeMap();
+    const QwtScaleMap value = rig.valueMap();
+    const auto column = [&](qint64 ms) { return int(time.transform(double(ms))); };
+    const auto row = [&](double v) { return int(value.transform(v)); };
+
+    const qint64 outageMiddle = end - outageEndsBeforeEnd - outageMs / 2;
+    for (const int x : { column(outageMiddle - 10 * minuteMs), column(outageMiddle),
+                         column(outageMiddle + 10 * minuteMs) }) {
+        for (int y = 0; y < canvas.height(); ++y)
+            QVERIFY2(!isTrace(canvas.pixel(x, y)),
+                     qPrintable(QStringLiteral("trace at %1, %2").arg(x).arg(y)));
+    }
+    // Ten past each of four hours: the trace near its value, and the band of a level that
+    // lies well away from it in that level's colour.
+    for (int hour = 1; hour <= 11; hour += 3) {
+        const qint64 ms = end - 12 * hourMs + hour * hourMs + 10 * minuteMs;
+        const int x = column(ms);
+        const int y = row(valueAt(ms));
+        bool traced = false;
+        for (int dy = -3; dy <= 3; ++dy)
+            traced = traced || isTrace(canvas.pixel(x, y + dy));
+        QVERIFY2(traced, qPrintable(QStringLiteral("no trace at %1 h").arg(hour)));
+        for (const AlertLevel &level : channel().levels.levels) {
+            const double middle = (level.RangeLow + std::min(level.RangeHigh, 10.0)) / 2;
+            if (std::abs(middle - valueAt(ms)) < 1.5)
+                continue;
+            QCOMPARE(QColor(canvas.pixel(x, row(middle))), level.Color);
+        }
+    }
+}
+
+void TrendWindowTest::oneWindowPerHistory()
+{
+    QWidget parent;
+    ChannelHistory first(12);
+    ChannelHistory second(12);
+    fill(first, end, minuteMs);
+    TrendWindow *one = TrendWindow::open(&first, channel(), &parent);
+    QVERIFY(one->isVisible());
+    QCOMPARE(TrendWindow::open(&first, channel(), &parent), one);
+    TrendWindow *two = TrendWindow::open(&second, channel(), &parent);
+    QVERIFY(two != one);
+    QVERIFY(two->isWindow());
+    QPointer<TrendWindow> closed(one);
+    one->close();
+    QTRY_VERIFY(closed.isNull());
+    QVERIFY(two->isVisible());
+}
+
+void TrendWindowTest::endOfTheHistoryClosesTheWindow()
+{
+    QWidget parent;
+    auto history = std::make_unique<ChannelHistory>(12);
+    fill(*history, end, minuteMs);
+    QPointer<TrendWindow> window = TrendWindow::open(history.get(), channel(), &parent);
+    history.reset();
+    QTRY_VERIFY(window.isNull());
+}
+
+QTEST_MAIN(TrendWindowTest)
+#include "tst_trendwindow.moc"

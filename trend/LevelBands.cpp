@@ -1,0 +1,24 @@
+#include "LevelBands.h"
+
+#include "TrendLayers.h"
+
+#include <QPen>
+#include <qwt_plot_zoneitem.h>
+
+void addLevelBands(QwtPlot *plot, const AlertLevelTable &levels)
+{
+    const int count = levels.levels.size();
+    for (int i = 0; i < count; ++i) {
+        const AlertLevel &level = levels.levels.at(i);
+        if (!level.Color.isValid() || !(level.RangeLow < level.RangeHigh))
+            continue;
+        auto *band = new QwtPlotZoneItem();
+        band->setTitle(level.Name);
+        band->setOrientation(Qt::Horizontal);
+        band->setInterval(level.RangeLow, level.RangeHigh);
+        band->setBrush(level.Color);
+        band->setPen(QPen(Qt::NoPen));
+        band->setZ(TrendLayers::bands + double(count - i) / (count + 1));
+        band->attach(plot);
+    }
+}

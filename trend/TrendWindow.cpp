@@ -1,0 +1,238 @@
+#include "TrendWindow.h"
+
+#include "ChannelHistory.h"
+#include "GapItem.h"
+#include "LevelBands.h"
+#include "TraceItem.h"
+#include "TrendAxes.h"
+#include "TrendCsv.h"
+#include "TrendFile.h"
+#include "TrendLayers.h"
+#include "TrendNavigation.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The colour of the panel's own trace.
+const QColor traceColour(230, 0, 255);
+// Room to the right of the newest value, as a share of the span.
+constexpr double leadShare = 0.02;
+// The shortest span a history of a moment is shown over.
+constexpr double shortestWholeMs = 60 * 1000;
+// How near the right edge must be to the newest value for the view to follow.
+constexpr double followShare = 0.03;
+
+} // namespace
+
+TrendWindow *TrendWindow::open(const ChannelHistory *history, const TrendChannel &channel,
+                               QWidget *parent)
+{
+    const QList<TrendWindow *> open = parent
+        ? parent->findChildren<TrendWindow *>(QString(), Qt::FindDirectChildrenOnly)
+        : QList<TrendWindow *>();
+    for (TrendWindow *window : open) {
+        if (window->history() == history) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+            return window;
+        }
+    }
+    auto *window = new TrendWindow(history, channel, parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+TrendWindow::TrendWindow(const ChannelHistory *history, const TrendChannel &channel,
+                         QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , source(history)
+    , channel(channel)
+    , trendPlot(new QwtPlot(this))
+    , gapItem(new GapItem(history))
+    , traceItem(new TraceItem(history, traceColour))
+    , navigation(nullptr)
+{
+    setWindowTitle(tr("Trend — %1").arg(channel.moduleName));
+
+    auto *reset = new QPushButton(tr("Reset"), this);
+    reset->setObjectName(QStringLiteral("reset"));
+    reset->setToolTip(tr("Show the whole history and follow new values"));
+    connect(reset, &QPushButton::clicked, this, &TrendWindow::reset);
+    auto *exportButton = new QPushButton(tr("Export…"), this);
+    exportButton->setObjectName(QStringLiteral("export"));
+    exportButton->setToolTip(tr("Write the visible range as CSV or as a PNG picture"));
+    connect(exportButton, &QPushButton::clicked, this, &TrendWindow::exportVisible);
+    auto *hint
+        = new QLabel(tr("Wheel: zoom the time · drag: pan · Shift+drag: zoom into a box"), this);
+    hint->setEnabled(false);
+
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(reset);
+    tools->addWidget(exportButton);
+    tools->addStretch();
+    tools->addWidget(hint);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addWidget(trendPlot, 1);
+
+    trendPlot->setCanvasBackground(Qt::white);
+    setUpTrendAxes(trendPlot, channel);
+    addLevelBands(trendPlot, channel.levels);
+    gapItem->setZ(TrendLayers::gaps);
+    gapItem->attach(trendPlot);
+    traceItem->setZ(TrendLayers::trace);
+    traceItem->attach(trendPlot);
+    navigation = new TrendNavigation(trendPlot);
+    connect(navigation, &TrendNavigation::navigated, this, &TrendWindow::navigated);
+
+    redraw.setSingleShot(true);
+    redraw.setInterval(redrawIntervalMs);
+    connect(&redraw, &QTimer::timeout, this, &TrendWindow::followHistory);
+    if (source) {
+        connect(source, &ChannelHistory::changed, this, &TrendWindow::historyChanged);
+        connect(source, &QObject::destroyed, this, &TrendWindow::forgetHistory);
+    }
+    resize(960, 540);
+    TrendWindow::reset();
+}
+
+QwtInterval TrendWindow::visibleTime() const
+{
+    return trendPlot->axisInterval(QwtPlot::xBottom);
+}
+
+QwtInterval TrendWindow::wholeTime() const
+{
+    if (!source || source->isEmpty()) {
+        const auto now = double(QDateTime::currentMSecsSinceEpoch());
+        return QwtInterval(now - shortestWholeMs, now);
+    }
+    const auto newest = double(source->newestMs());
+    return QwtInterval(std::min(double(source->oldestMs()), newest - shortestWholeMs), newest);
+}
+
+// The display scale 0 to 10, widened to every value kept.
+QwtInterval TrendWindow::wholeValueRange() const
+{
+    double low = 0.0;
+    double high = 10.0;
+    if (source) {
+        constexpr int columns = 1000;
+        const QwtInterval time = wholeTime();
+        for (const TracePoint &point :
+             source->trace(qint64(time.minValue()), qint64(time.maxValue()), columns)) {
+            low = std::min(low, double(point.min));
+            high = std::max(high, double(point.max));
+        }
+    }
+    const double margin = (high - low) * 0.03;
+    return QwtInterval(low - margin, high + margin);
+}
+
+void TrendWindow::showWhole()
+{
+    const QwtInterval time = wholeTime();
+    trendPlot->setAxisScale(QwtPlot::xBottom, time.minValue(),
+                            time.maxValue() + time.width() * leadShare);
+}
+
+void TrendWindow::reset()
+{
+    whole = true;
+    following = true;
+    showWhole();
+    const QwtInterval values = wholeValueRange();
+    trendPlot->setAxisScale(QwtPlot::yLeft, values.minValue(), values.maxValue());
+    trendPlot->replot();
+    navigation->settle();
+}
+
+void TrendWindow::historyChanged()
+{
+    if ((whole || following) && !redraw.isActive())
+        redraw.start();
+}
+
+void TrendWindow::followHistory()
+{
+    if (!source || !(whole || following))
+        return;
+    if (whole) {
+        showWhole();
+    } else {
+        const double span = visibleTime().width();
+        const double right = double(source->newestMs()) + span * leadShare;
+        trendPlot->setAxisScale(QwtPlot::xBottom, right - span, right);
+    }
+    trendPlot->replot();
+    navigation->settle();
+}
+
+void TrendWindow::navigated()
+{
+    whole = false;
+    const QwtInterval time = visibleTime();
+    following
+        = source && time.maxValue() >= double(source->newestMs()) - time.width() * followShare;
+}
+
+void TrendWindow::forgetHistory()
+{
+    source = nullptr;
+    traceItem->forgetHistory();
+    gapItem->forgetHistory();
+    redraw.stop();
+    close();
+}
+
+QString TrendWindow::writeCsv(const QString &path) const
+{
+    if (!source)
+        return tr("the channel's history has ended");
+    const QwtInterval time = visibleTime();
+    const auto fromMs = qint64(std::floor(time.minValue()));
+    const auto toMs = qint64(std::ceil(time.maxValue()));
+    return TrendFile::write(path, [this, fromMs, toMs](QIODevice &out) {
+        return TrendCsv::write(out, *source, fromMs, toMs, channel.levels);
+    });
+}
+
+QString TrendWindow::writePng(const QString &path) const
+{
+    const QImage picture = trendPlot->grab().toImage();
+    return TrendFile::write(path, [&picture](QIODevice &out) { return picture.save(&out, "PNG"); });
+}
+
+void TrendWindow::exportVisible()
+{
+    const QString title = tr("Export trend");
+    const QString csvFilter = tr("CSV file (*.csv)");
+    const QString pngFilter = tr("PNG picture (*.png)");
+    const QString suggested
+        = QStringLiteral("%1-trend-%2.csv")
+              .arg(channel.moduleName,
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    QString filter = csvFilter;
+    QString path = QFileDialog::getSaveFileName(
+        this, title, suggested, csvFilter + QStringLiteral(";;") + pngFilter, &filter);
+    if (path.isEmpty())
+        return;
+    const bool png = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
+        || (filter == pngFilter && !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive));
+    const QString failure = png ? writePng(path) : writeCsv(path);
+    TrendFile::sayFailure(this, title, path, failure);
+}
