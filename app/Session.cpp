@@ -2,16 +2,23 @@
 
 #include "AlarmBoard.h"
 #include "AlertLevel.h"
+#include "ChannelHistory.h"
+#include "ChannelState.h"
+#include "ConfigKeys.h"
 #include "ConnectionConfig.h"
 #include "ConnectionSupervisor.h"
 #include "ConnectionWatch.h"
+#include "Conversions.h"
+#include "HistoryConfig.h"
 #include "Kovra.h"
 #include "PanelRouter.h"
 #include "SupervisionConfig.h"
 #include "ValueLog.h"
+#include "ValueLogSeed.h"
 #include "ValueWatch.h"
 #include "aIC.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 #include <QSettings>
 
@@ -34,6 +41,7 @@ bool Session::setUp(QString *error)
         return false;
     initAlertLevels();
     initPanels();
+    initHistory();
     ValueLog::start(*config, panelList, this);
     alarmBoard = new AlarmBoard(panelList, this);
     initSupervision();
@@ -89,6 +97,30 @@ void Session::initPanels()
         panelList.at(index)->setSkipsResetReading(module.skipResetReading
                                                   && setUp.contains(module.driver));
     }
+}
+
+// Each channel keeps its last hours; with a value log they start from what the log kept of
+// them, so that a restart loses no history.
+void Session::initHistory()
+{
+    const int hours = HistoryConfig::readHours(*config);
+    HistoryMap histories;
+    for (aIC *panel : qAsConst(panelList)) {
+        panel->keepHistory(hours);
+        histories.insert({ panel->moduleName(), panel->channelAddress() },
+                         panel->channel()->keptHistory());
+    }
+    const QString log
+        = Convert::toText(config->value(ConfigKeys::valueLog, ConfigDefaults::valueLog));
+    if (log.isEmpty())
+        return;
+    const SeedReport seeded = seedFromValueLog(log, hours, histories);
+    if (seeded.taken > 0)
+        qCInfo(lcHistory).noquote()
+            << tr("%1 values of the last %2 hours read from the value log %3")
+                   .arg(seeded.taken)
+                   .arg(hours)
+                   .arg(log);
 }
 
 // Watching starts before the first attempt, so that its state is shown from the start. The

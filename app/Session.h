@@ -53,6 +53,7 @@ private:
     void initAlertLevels();
     void initPanels();
     void initSupervision();
+    void initHistory();
 
     std::unique_ptr<QSettings> config;
     // Panels hold plain pointers to the client and the level table, so the destructor

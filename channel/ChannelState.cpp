@@ -1,6 +1,7 @@
 #include "ChannelState.h"
 
 #include "AlertLevel.h"
+#include "ChannelHistory.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -43,6 +44,8 @@ void ChannelState::pushValue(const QString &rawText, double raw, qint64 arrivalM
         taken.levelName = matched->Name;
     }
     trail.take(taken);
+    if (longHistory)
+        longHistory->append(arrivalMs, raw, value, taken.level);
     ages.valueCame(ValueAge::now());
     stale.clear();
     followAlarm(arrivalMs);
@@ -63,6 +66,18 @@ void ChannelState::followAlarm(qint64 atMs)
         alarmState = Alarm { matched, atMs, true, true };
         emit alarmChanged(AlarmEvent::Entered, atMs);
     }
+}
+
+void ChannelState::keepHistory(int hours)
+{
+    delete longHistory;
+    longHistory = new ChannelHistory(hours, this);
+}
+
+void ChannelState::markGap(GapReason reason)
+{
+    if (longHistory)
+        longHistory->beginGap(QDateTime::currentMSecsSinceEpoch(), reason);
 }
 
 QString ChannelState::Alarm::label() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HistoryRecords.h"
 #include "TakenValue.h"
 #include "ValueAge.h"
 #include "ValueTrail.h"
@@ -7,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+class ChannelHistory;
 class QTimer;
 struct AlertLevel;
 struct AlertLevelTable;
@@ -75,6 +77,13 @@ public:
     const AlertLevel *level() const { return matched; }
     // The values behind the trace, oldest first.
     const ValueTrail &history() const { return trail; }
+    // From now on keeps the values of the last `hours` for the channel's trend.
+    void keepHistory(int hours);
+    // The values of the last hours, with the gaps between them; null until keepHistory.
+    ChannelHistory *keptHistory() const { return longHistory; }
+    // The value shown is no longer current, for this reason: the kept history has a gap
+    // from now until the next value.
+    void markGap(GapReason reason);
     const TakenValue *last() const { return trail.last(); }
 
     // The wire's blink: whether it runs, and its phase (0: the level's Color, 1: its Color2).
@@ -138,6 +147,7 @@ private:
     QString error;
     ValueAge ages;
     Alarm alarmState;
+    ChannelHistory *longHistory = nullptr;
     quint64 alertsSent = 0;
     quint64 errorsSeen = 0;
 };

@@ -10,9 +10,9 @@
 #include <string>
 #include <unordered_map>
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcHistory, "pelun.history")
+
+namespace {
 
 constexpr qint64 msPerHour = 3600 * 1000;
 // Halving stops once this much of the file is left; the rest is read row by row.

@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPair>
 #include <QString>
 
 class ChannelHistory;
+
+Q_DECLARE_LOGGING_CATEGORY(lcHistory)
 
 // A channel as the value log names it: the module's name and the channel's address
 // (driver "." channel).

@@ -4,8 +4,10 @@
 #include "Csv.h"
 #include "PanelStatus.h"
 #include "SaveToFile.h"
+#include "TrendWindow.h"
 #include "WindowImage.h"
 #include "aIC.h"
+#include "aICDisp.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -29,6 +31,23 @@ PanelTools::PanelTools(aIC *panel)
     levelName->installEventFilter(this);
     levelName->setToolTip(tr("Click to acknowledge the alarm"));
     panel->setFocusPolicy(Qt::StrongFocus);
+    // The display takes every mouse event itself; its double-click opens the trend.
+    display = panel->findChild<aICDisp *>();
+    display->installEventFilter(this);
+}
+
+void PanelTools::openTrend() const
+{
+    const ChannelState *channel = panel->channel();
+    if (!channel->keptHistory())
+        return;
+    TrendChannel shown;
+    shown.moduleName = panel->moduleName();
+    if (channel->levelTable())
+        shown.levels = *channel->levelTable();
+    shown.fullScale = channel->fullScale();
+    shown.unit = panel->unit();
+    TrendWindow::open(channel->keptHistory(), shown, panel->window());
 }
 
 QMenu *PanelTools::createMenu(QWidget *parent) const
@@ -36,6 +55,8 @@ QMenu *PanelTools::createMenu(QWidget *parent) const
     auto *menu = new QMenu(parent);
     QAction *acknowledge = menu->addAction(tr("Acknowledge"), panel, &aIC::acknowledge);
     acknowledge->setEnabled(panel->channel()->alarm().unacknowledged);
+    QAction *trend = menu->addAction(tr("Trend…"), this, &PanelTools::openTrend);
+    trend->setEnabled(panel->channel()->keptHistory() != nullptr);
     menu->addSeparator();
     const TakenValue *last = panel->channel()->last();
     QAction *copyValue = menu->addAction(tr("Copy value"), [raw = last ? last->raw : QString()] {
@@ -82,6 +103,10 @@ bool PanelTools::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         return false;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == display || watched == panel)) {
+        openTrend();
+        return true;
     }
     if (watched != panel)
         return false;

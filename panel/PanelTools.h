@@ -21,8 +21,9 @@ class PanelTools : public QObject
 public:
     explicit PanelTools(aIC *panel);
 
-    // The panel's context menu: "Acknowledge", "Copy value", "Copy address", "Export trace…"
-    // and "Save window image…". The caller owns it.
+    // The panel's context menu: "Acknowledge", "Trend…", "Copy value", "Copy address",
+    // "Export trace…" and "Save window image…". The caller owns it. A double-click on the
+    // panel opens the trend as well.
     QMenu *createMenu(QWidget *parent) const;
 
     // Writes the panel's trace to `path` as CSV; returns the reason of a failure, or an
@@ -35,6 +36,9 @@ protected:
 private:
     SaveToFile::Writer traceWriter() const;
 
+    void openTrend() const;
+
     aIC *panel;
     QLabel *levelName;
+    QWidget *display;
 };

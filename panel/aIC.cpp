@@ -72,6 +72,7 @@ void aIC::configure(const ModuleConfig &module)
     state->setFullScale(module.fullScale);
     fullScale = module.fullScale;
     monitorCycle = module.monitorCycle;
+    rawUnit = module.unit;
 }
 
 void aIC::setLevelTable(const AlertLevelTable *table)
@@ -94,6 +95,11 @@ void aIC::setBackground(const QColor &colour)
     // The panel itself is not filled, as a style sheet would not fill it: its margin shows
     // the window's background around the frame.
     frame->setAutoFillBackground(true);
+}
+
+void aIC::keepHistory(int hours)
+{
+    state->keepHistory(hours);
 }
 
 void aIC::acknowledge()
@@ -128,7 +134,10 @@ PanelStatus aIC::status() const
 
 void aIC::review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs)
 {
-    state->setStaleReason(state->age().staleReason(now, loggedIn, staleAfterMs));
+    const QString staleReason = state->age().staleReason(now, loggedIn, staleAfterMs);
+    state->setStaleReason(staleReason);
+    if (!staleReason.isEmpty())
+        state->markGap(loggedIn ? GapReason::Stale : GapReason::NotLoggedIn);
     if (isParent && loggedIn && state->age().nudgeDue(now, valueTimeoutMs))
         send(driver, QStringLiteral("IsBusy"));
 }
@@ -178,12 +187,14 @@ void aIC::ansGetValue(const SMsg &msg)
     // The device has answered either way, so its next count starts either way.
     if (isErrorAnswer(msg)) {
         showError(msg);
+        state->markGap(GapReason::ErrorAnswer);
         startNextCount();
         return;
     }
     const std::optional<double> v = ValueText::read(msg);
     if (!v) {
         state->noteErrorAnswer(ValueText::unreadableNote(msg));
+        state->markGap(GapReason::NoNumber);
         startNextCount();
         return;
     }

@@ -39,6 +39,8 @@ public:
     // Whether the first value after each set-up is to be passed over: its counter was reset
     // by a parent panel during the set-up, so it counted nothing.
     void setSkipsResetReading(bool skips) { skipsResetReading = skips; }
+    // The channel keeps its values of the last `hours` for its trend window.
+    void keepHistory(int hours);
     // Acknowledges the channel's alarm, if one is unacknowledged.
     void acknowledge();
     // The client's connection state in words, as the window shows it.
@@ -50,6 +52,9 @@ public:
     void review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs);
 
     QString moduleName() const { return ModuleName->text(); }
+    const QString &channelAddress() const { return chAddress; }
+    // The module's "Unit": the channel's raw values are in it.
+    const QString &unit() const { return rawUnit; }
     // The channel this panel drives: its values, level, blink, staleness and errors.
     const ChannelState *channel() const { return state; }
     // What the tooltip tells about the panel, as it stands now.
@@ -87,6 +92,7 @@ private:
 
     QString connectionState;
     ChannelState *state;
+    QString rawUnit;
     bool skipsResetReading = false;
     bool skippingReading = false;
 };

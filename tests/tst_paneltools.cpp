@@ -1,9 +1,11 @@
 #include "Body.h"
+#include "ChannelHistory.h"
 #include "ChannelState.h"
 #include "Csv.h"
 #include "CsvReader.h"
 #include "MonitorRig.h"
 #include "PanelTools.h"
+#include "TrendWindow.h"
 #include "aIC.h"
 #include "aICDisp.h"
 
@@ -108,6 +110,7 @@ private slots:
     void unwritableExportSaysSo();
     void windowImageThroughTheMenu();
     void windowKeys();
+    void trendFromThePanel();
 
 private:
     void start(const QByteArray &settings);
@@ -350,8 +353,8 @@ void PanelToolsTest::menuCopiesValueAndAddress()
     for (QAction *action : menu->actions())
         texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(texts,
-             (QStringList { "Acknowledge", "-", "Copy value", "Copy address", "-", "Export trace…",
-                            "Save window image…" }));
+             (QStringList { "Acknowledge", "Trend…", "-", "Copy value", "Copy address", "-",
+                            "Export trace…", "Save window image…" }));
     QVERIFY(!menuAction(menu, QStringLiteral("Copy value"))->isEnabled());
     menuAction(menu, QStringLiteral("Copy address"))->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Counter1.0"));
@@ -506,6 +509,27 @@ void PanelToolsTest::windowKeys()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!window.isVisible());
+}
+
+// A double-click on the display, or "Trend…" in the menu, opens the channel's one trend.
+void PanelToolsTest::trendFromThePanel()
+{
+    start(module("CT08", false));
+    take({ "100", "700" });
+    QVERIFY(showWindow());
+    QVERIFY(rig->window().findChildren<TrendWindow *>().isEmpty());
+    QTest::mouseDClick(panel->findChild<aICDisp *>(), Qt::LeftButton);
+    const QList<TrendWindow *> trends = rig->window().findChildren<TrendWindow *>();
+    QCOMPARE(trends.size(), 1);
+    QCOMPARE(trends.first()->windowTitle(), QStringLiteral("Trend \u2014 Mon 1"));
+    QVERIFY(trends.first()->isVisible());
+    QCOMPARE(panel->channel()->keptHistory()->rows(0, QDateTime::currentMSecsSinceEpoch()).size(),
+             2);
+
+    QMenu *menu = openMenu();
+    QVERIFY(menu);
+    menuAction(menu, QStringLiteral("Trend…"))->trigger();
+    QCOMPARE(rig->window().findChildren<TrendWindow *>(), trends);
 }
 
 QTEST_MAIN(PanelToolsTest)

@@ -1,4 +1,5 @@
 #include "BoundedWait.h"
+#include "ChannelHistory.h"
 #include "ChannelState.h"
 #include "CsvReader.h"
 #include "IniFile.h"
@@ -69,6 +70,7 @@ private slots:
     void unwritableLogLeavesTheMonitorMeasuring_data();
     void unwritableLogLeavesTheMonitorMeasuring();
     void truncatedFromOutsideGoesOn();
+    void historyStartsFromTheLog();
 
 private:
     void startMonitor(const QString &logPath);
@@ -233,6 +235,40 @@ void ValueLogTest::truncatedFromOutsideGoesOn()
     for (const QStringList &row : rows.mid(1))
         QCOMPARE(row.size(), header.size());
     QCOMPARE(logWarnings, 0);
+}
+
+// A restart keeps each channel's history: the next start reads the log's rows back into the
+// channel they were written for, and nothing of other modules' rows.
+void ValueLogTest::historyStartsFromTheLog()
+{
+    const QString path = files->folder() + QStringLiteral("/values.csv");
+    startMonitor(path);
+    QVERIFY(waitForValues(3));
+    QHash<QString, QList<double>> logged;
+    for (const aIC *panel : panels()) {
+        const ValueTrail &trail = panel->channel()->history();
+        for (int i = 0; i < trail.size(); ++i)
+            logged[panel->moduleName()] << trail.at(i).value;
+    }
+    monitor.reset();
+    QFile log(path);
+    QVERIFY(log.open(QIODevice::Append));
+    log.write(QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8()
+              + ",Elsewhere,Counter1.Ch1,999,9.99,2,High\r\n");
+    log.close();
+
+    const qint64 restart = QDateTime::currentMSecsSinceEpoch();
+    startMonitor(path);
+    for (const aIC *panel : panels()) {
+        const ChannelHistory *history = panel->channel()->keptHistory();
+        QVERIFY(history);
+        QList<double> kept;
+        for (const HistoryRow &row : history->rows(0, restart))
+            kept << row.last;
+        QCOMPARE(kept.size(), logged.value(panel->moduleName()).size());
+        for (int i = 0; i < kept.size(); ++i)
+            QCOMPARE(kept.at(i), float(logged.value(panel->moduleName()).at(i)));
+    }
 }
 
 QTEST_MAIN(ValueLogTest)
