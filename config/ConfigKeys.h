@@ -19,6 +19,8 @@ inline const QString staleAfter = QStringLiteral("Stale After");
 inline const QString reconnectInterval = QStringLiteral("Reconnect Interval");
 inline const QString valueTimeout = QStringLiteral("Value Timeout");
 inline const QString valueLog = QStringLiteral("Value Log");
+// A CSV file that every alarm journal row is appended to as well.
+inline const QString journalFile = QStringLiteral("Journal File");
 
 inline const QString moduleType = QStringLiteral("/type");
 inline const QString moduleId = QStringLiteral("/id");
@@ -37,6 +39,9 @@ inline const QString levelCycle = QStringLiteral("/Cycle");
 inline const QString levelEventWCycle = QStringLiteral("/EventWCycle");
 inline const QString levelEventOnActivated = QStringLiteral("/EventOnActivated");
 inline const QString levelColor2 = QStringLiteral("/Color2");
+// Beyond the original level keys, off by default: a WAV file that plays while the level's
+// alarm stands unacknowledged.
+inline const QString levelSound = QStringLiteral("/Sound");
 
 } // namespace ConfigKeys
 
@@ -61,5 +66,6 @@ constexpr int staleAfter(int monitorCycleMs)
 constexpr int reconnectInterval = 0; // never
 constexpr int valueTimeout = 0; // never
 inline const QString valueLog; // no log
+inline const QString journalFile; // no journal file
 
 } // namespace ConfigDefaults

@@ -24,6 +24,7 @@ const QVector<Key> &all()
             { Scope::General, reconnectInterval, Kind::Integer },
             { Scope::General, valueTimeout, Kind::Integer },
             { Scope::General, valueLog, Kind::Text },
+            { Scope::General, journalFile, Kind::Text },
             { Scope::Levels, levelNames, Kind::List },
             { Scope::Module, moduleType, Kind::Text },
             { Scope::Module, moduleId, Kind::WireText },
@@ -41,6 +42,7 @@ const QVector<Key> &all()
             { Scope::Level, levelEventWCycle, Kind::Flag },
             { Scope::Level, levelEventOnActivated, Kind::Flag },
             { Scope::Level, levelColor2, Kind::LevelColor },
+            { Scope::Level, levelSound, Kind::SoundFile },
         };
         QVector<Key> inSection;
         for (const Key &key : spelled)
