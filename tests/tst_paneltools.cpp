@@ -1,3 +1,4 @@
+#include "AnswerDialog.h"
 #include "Body.h"
 #include "Csv.h"
 #include "CsvReader.h"
@@ -53,32 +54,6 @@ QStringList tooltipRows(const QString &tip)
                     + QTextDocumentFragment::fromHtml(match.captured(2)).toPlainText());
     }
     return rows;
-}
-
-// Runs `answer` on the next modal dialog of the given type once it is shown: the code under
-// test waits inside that dialog meanwhile. Gives up by itself after a few seconds.
-template<typename Dialog> void answerNextDialog(std::function<void(Dialog *)> answer)
-{
-    auto *poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, answer] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            poll->deleteLater();
-            answer(dialog);
-        } else if (++*tries > 500) {
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
-
-void chooseFile(const QString &path)
-{
-    answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
 }
 
 } // namespace
