@@ -202,7 +202,7 @@ void AlarmJournalTest::unwritableExportSaysSo()
             said = box->text();
             box->accept();
         });
-        dialog->selectFile(missing);
+        enterFileName(dialog, missing);
         static_cast<QDialog *>(dialog)->accept();
     });
     dock.exportAction()->trigger();

@@ -421,7 +421,7 @@ void PanelToolsTest::unwritableExportSaysSo()
             said = box->text();
             box->accept();
         });
-        dialog->selectFile(missing);
+        enterFileName(dialog, missing);
         static_cast<QDialog *>(dialog)->accept();
     });
     QMenu *menu = openMenu();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <functional>
@@ -27,11 +28,21 @@ template<typename Dialog> void answerNextDialog(std::function<void(Dialog *)> an
     poll->start(10);
 }
 
+// Puts `path` into the dialog's file name field. QFileDialog::selectFile leaves the field as
+// it is while it has the focus, which it has once the dialog is active (on a loaded machine,
+// often before the dialog is answered), so the text is also set as if typed.
+inline void enterFileName(QFileDialog *dialog, const QString &path)
+{
+    dialog->selectFile(path);
+    if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        field->setText(path);
+}
+
 // Picks `path` in the next file dialog.
 inline void chooseFile(const QString &path)
 {
     answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
-        dialog->selectFile(path);
+        enterFileName(dialog, path);
         static_cast<QDialog *>(dialog)->accept();
     });
 }
