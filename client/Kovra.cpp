@@ -1,5 +1,6 @@
 #include "Kovra.h"
 
+#include "ClientLogging.h"
 #include "KeyFile.h"
 #include "LineLayout.h"
 
@@ -64,6 +65,7 @@ void Kovra::ConnectToKovra()
         socket = new QTcpSocket();
     authState = AwaitChallenge;
     skippingLine = false;
+    dropNoted = false;
     connect(socket, &QIODevice::readyRead, this, &Kovra::ReceiveMessageFromKovra,
             Qt::UniqueConnection);
     connect(socket, &QAbstractSocket::disconnected, this, &Kovra::Disconnected);
@@ -109,8 +111,18 @@ void Kovra::SendAnswer(const SMsg &msg, const QString &text)
 
 void Kovra::write(const QByteArray &line)
 {
-    if (!socket || !socket->isOpen())
+    // Until the server has confirmed the login, a line could reach it before the reply to its
+    // challenge, which it would take for the reply (a blinking level's alert, say: the login
+    // is refused), or before it has let the node in. Such lines are dropped, not kept: the
+    // set-up is sent again once logged in, and a blink's alert comes with the next blink.
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState || authState != Ready) {
+        if (!std::exchange(dropNoted, true))
+            qCDebug(lcClientConnection).noquote()
+                << QStringLiteral("not logged in: dropped '%1', and every further line until "
+                                  "the server confirms the login")
+                       .arg(QString::fromLatin1(line).trimmed());
         return;
+    }
     socket->write(line);
     // Lines are handed to the system only when the event loop runs, so a long run of sends
     // from one read is first pushed out as far as the system takes it.

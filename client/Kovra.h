@@ -108,6 +108,8 @@ private:
     QString pendingReason;
     // Since the confirmation: a close soon after it is most likely a refused key.
     QElapsedTimer loggedInFor;
+    // Whether this connection has already told of a line dropped before the login.
+    bool dropNoted = false;
 };
 
 Q_DECLARE_METATYPE(Kovra *)

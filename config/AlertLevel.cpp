@@ -25,6 +25,7 @@ AlertLevel readAlertLevel(const QSettings &settings, const QString &name)
     level.EventOnActivated = Convert::toFlag(value(ConfigKeys::levelEventOnActivated, 0));
     if (level.Brink)
         level.Color2 = Convert::toLevelColor(Convert::toList(value(ConfigKeys::levelColor2)));
+    level.Sound = Convert::toText(value(ConfigKeys::levelSound));
     return level;
 }
 

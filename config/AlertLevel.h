@@ -22,6 +22,8 @@ struct AlertLevel
     QColor Color2;
     bool EventWCycle = false;
     bool EventOnActivated = false;
+    // The WAV file that sounds while an alarm in this level is unacknowledged; empty: none.
+    QString Sound;
 
     bool contains(double x) const { return RangeLow <= x && x < RangeHigh; }
 

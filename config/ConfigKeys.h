@@ -22,6 +22,8 @@ inline const QString valueLog = QStringLiteral("Value Log");
 inline const QString skipResetReading = QStringLiteral("Skip Reset Reading");
 // How many hours each channel's history (the trend window) reaches back.
 inline const QString history = QStringLiteral("History");
+// A CSV file that every alarm journal row is appended to as well.
+inline const QString journalFile = QStringLiteral("Journal File");
 
 inline const QString moduleType = QStringLiteral("/type");
 inline const QString moduleId = QStringLiteral("/id");
@@ -42,6 +44,9 @@ inline const QString levelCycle = QStringLiteral("/Cycle");
 inline const QString levelEventWCycle = QStringLiteral("/EventWCycle");
 inline const QString levelEventOnActivated = QStringLiteral("/EventOnActivated");
 inline const QString levelColor2 = QStringLiteral("/Color2");
+// Beyond the original level keys, off by default: a WAV file that plays while the level's
+// alarm stands unacknowledged.
+inline const QString levelSound = QStringLiteral("/Sound");
 
 } // namespace ConfigKeys
 
@@ -69,5 +74,6 @@ inline const QString valueLog; // no log
 constexpr int skipResetReading = 0; // every value is taken
 constexpr int historyHours = 12;
 inline const QString moduleUnit; // no axis in raw units
+inline const QString journalFile; // no journal file
 
 } // namespace ConfigDefaults

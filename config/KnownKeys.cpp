@@ -26,6 +26,7 @@ const QVector<Key> &all()
             { Scope::General, valueLog, Kind::Text },
             { Scope::General, skipResetReading, Kind::Flag },
             { Scope::General, history, Kind::Integer },
+            { Scope::General, journalFile, Kind::Text },
             { Scope::Levels, levelNames, Kind::List },
             { Scope::Module, moduleType, Kind::Text },
             { Scope::Module, moduleId, Kind::WireText },
@@ -44,6 +45,7 @@ const QVector<Key> &all()
             { Scope::Level, levelEventWCycle, Kind::Flag },
             { Scope::Level, levelEventOnActivated, Kind::Flag },
             { Scope::Level, levelColor2, Kind::LevelColor },
+            { Scope::Level, levelSound, Kind::SoundFile },
         };
         QVector<Key> inSection;
         for (const Key &key : spelled)

@@ -26,6 +26,7 @@ enum class Kind {
     PanelColor,
     LevelColor,
     Range,
+    SoundFile, // a file to play: it must be readable when named
 };
 
 struct Key

@@ -2,6 +2,9 @@
 
 #include "Conversions.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -168,6 +171,21 @@ QStringList rangeProblems(const QVariant &value)
     return problems;
 }
 
+// A relative name is taken from the working folder, as the program takes it.
+QStringList soundFileProblems(const QVariant &value)
+{
+    QStringList problems = textProblems(value);
+    const QString path = Convert::toText(value);
+    if (path.isEmpty())
+        return problems;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        problems.append(
+            QStringLiteral("cannot open %1 (%2): %3; the level plays no sound")
+                .arg(quoted(path), QFileInfo(file).absoluteFilePath(), file.errorString()));
+    return problems;
+}
+
 } // namespace
 
 QString quoted(const QString &text)
@@ -207,6 +225,8 @@ QStringList valueProblems(KnownKeys::Kind kind, const QVariant &value)
         return levelColorProblems(Convert::toList(value));
     case Kind::Range:
         return rangeProblems(value);
+    case Kind::SoundFile:
+        return soundFileProblems(value);
     }
     return {};
 }

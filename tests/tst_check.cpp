@@ -34,6 +34,8 @@ class CheckTest : public QObject
 private slots:
     void findings_data();
     void findings();
+    void soundFile_data();
+    void soundFile();
     void exampleHasNone();
     void keyFile_data();
     void keyFile();
@@ -49,7 +51,7 @@ void CheckTest::findings_data()
     QTest::newRow("every General key, the new ones too")
         << QByteArray("[General]\nKovra IP=127.0.0.1\nKovra Port=7001\nName on Kovra=Mon\n"
                       "Key File=k\nMonitorCycle=500\nStale After=4000\nReconnect Interval=0\n"
-                      "Value Timeout=0\nValue Log=values.csv\n")
+                      "Value Timeout=0\nValue Log=values.csv\nJournal File=journal.csv\n")
         << QStringList();
     QTest::newRow("unknown key with the closest known one")
         << soundModule + "full_scal=1000\n"
@@ -189,6 +191,30 @@ void CheckTest::findings_data()
         << QByteArray(soundModule).replace("driver=d", "driver=d\xe2\x82\xac")
             + "[General]\nName on Kovra=P\xc3\xa9lun\n"
         << QStringList { "Pelun.ini: [M] driver: holds text outside Latin-1; it is sent as '?'" };
+}
+
+void CheckTest::soundFile_data()
+{
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<QStringList>("findings");
+    QTest::newRow("none") << QString() << QStringList();
+    QTest::newRow("readable") << QStringLiteral(PELUN_EXAMPLES "/alarm.wav") << QStringList();
+    QTest::newRow("missing") << QStringLiteral("/no such folder/alarm.wav")
+                             << QStringList { "Pelun.ini: [Loud] Sound: cannot open '/no such "
+                                              "folder/alarm.wav' (/no such folder/alarm.wav): No "
+                                              "such file or directory; the level plays no sound" };
+    QTest::newRow("a list") << QStringLiteral("alarm.wav, x")
+                            << QStringList { "Pelun.ini: [Loud] Sound: 'alarm.wav, x' holds a "
+                                             "comma, so it is a list; reads as '' (put the value "
+                                             "in double quotes)" };
+}
+
+// A level's sound is opened as the program opens it; one that cannot be is a finding.
+void CheckTest::soundFile()
+{
+    QFETCH(QString, sound);
+    const QByteArray line = sound.isEmpty() ? QByteArray() : "Sound=" + sound.toUtf8() + "\n";
+    QTEST(checked("[Levels]\nLevelNames=Loud\n[Loud]\nLevel=4\n" + line), "findings");
 }
 
 void CheckTest::findings()

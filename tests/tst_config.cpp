@@ -24,6 +24,8 @@ private slots:
     void levels();
     void levelList();
     void levelColor2OnlyWhenBlinking();
+    void levelSound_data();
+    void levelSound();
     void findLevel_data();
     void findLevel();
 
@@ -247,6 +249,25 @@ void ConfigTest::levelColor2OnlyWhenBlinking()
     const auto settings = file.open();
     QVERIFY(!readAlertLevel(*settings, QStringLiteral("L")).Color2.isValid());
     QCOMPARE(readAlertLevel(*settings, QStringLiteral("B")).Color2, QColor(1, 2, 3));
+}
+
+void ConfigTest::levelSound_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QString>("sound");
+    QTest::newRow("none") << QByteArray("Cycle=500\n") << QString();
+    QTest::newRow("a file") << QByteArray("Sound=sounds/alarm.wav\n") << "sounds/alarm.wav";
+    QTest::newRow("quoted, with a comma") << QByteArray("Sound=\"a, b.wav\"\n") << "a, b.wav";
+}
+
+void ConfigTest::levelSound()
+{
+    QFETCH(QByteArray, section);
+    const IniFile file("[Levels]\nLevelNames=L\n[L]\nLevel=3\nRange=1, 2\n" + section);
+    const AlertLevel level = readAlertLevelTable(*file.open()).levels.value(0);
+    QTEST(level.Sound, "sound");
+    QCOMPARE(level.Level, 3);
+    QCOMPARE(level.RangeLow, 1.0);
 }
 
 void ConfigTest::modules_data()

@@ -2,6 +2,28 @@
 
 #include <QtTest>
 
+namespace {
+
+// The client's lines in the category "pelun.connection", counted through the message handler.
+int connectionLines = 0;
+QtMessageHandler nextHandler = nullptr;
+
+void countConnectionLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (qstrcmp(context.category, "pelun.connection") == 0)
+        ++connectionLines;
+    nextHandler(type, context, text);
+}
+
+// What a panel and a blink timer send.
+void sendSome(Kovra &kovra)
+{
+    kovra.SendToSystem(QString(), "_LevelAlert 1 4 9");
+    kovra.SendMessage("1", "d", "IsBusy", QString());
+}
+
+} // namespace
+
 // Sending: from inside the client's own signals, and without a connection.
 class KovraSendTest : public QObject
 {
@@ -10,6 +32,8 @@ class KovraSendTest : public QObject
 private slots:
     void sendsFromInsideSlots();
     void sendsWithoutSocketDoNothing();
+    void nothingBeforeTheLogin_data();
+    void nothingBeforeTheLogin();
 };
 
 void KovraSendTest::sendsFromInsideSlots()
@@ -40,6 +64,53 @@ void KovraSendTest::sendsWithoutSocketDoNothing()
     rig.peer.send("0\n");
     QCOMPARE(rig.peer.takeLine(), QByteArray("n k0\n"));
     QCOMPARE(rig.peer.received(), QByteArray());
+}
+
+void KovraSendTest::nothingBeforeTheLogin_data()
+{
+    QTest::addColumn<bool>("loggedInBefore");
+    QTest::newRow("first connection") << false;
+    QTest::newRow("new connection after a login") << true;
+}
+
+// Lines sent in every phase before the confirmation: connecting, connected without the
+// challenge, and the reply sent. Not one of them reaches the server, neither before the reply
+// nor after it, and the client tells of them once per connection.
+void KovraSendTest::nothingBeforeTheLogin()
+{
+    QFETCH(bool, loggedInBefore);
+    KovraRig rig;
+    if (loggedInBefore) {
+        QVERIFY(rig.handshake());
+        rig.peer.clearReceived();
+        rig.kovra.ReConnect();
+    } else {
+        rig.kovra.ConnectToKovra();
+    }
+    nextHandler = qInstallMessageHandler(countConnectionLines);
+    connectionLines = 0;
+    sendSome(rig.kovra);
+    const bool accepted = rig.peer.waitForClient();
+    const bool connected = QTest::qWaitFor(
+        [&] { return rig.kovra.linkState() == Kovra::LinkState::AwaitingChallenge; }, 5000);
+    sendSome(rig.kovra);
+    rig.peer.send("0\n");
+    const QByteArray reply = rig.peer.takeLine();
+    sendSome(rig.kovra);
+    const int linesBeforeLogin = connectionLines;
+    qInstallMessageHandler(nextHandler);
+    QVERIFY(accepted && connected);
+    QCOMPARE(reply, QByteArray("n k0\n"));
+    QCOMPARE(linesBeforeLogin, 1);
+
+    const int readyBefore = rig.events.count("ConnectionIsReady");
+    rig.peer.send("ok\n");
+    QVERIFY(
+        QTest::qWaitFor([&] { return rig.events.count("ConnectionIsReady") > readyBefore; }, 5000));
+    QCOMPARE(rig.exchange(QByteArray()), QByteArray());
+    sendSome(rig.kovra);
+    QCOMPARE(rig.peer.takeLine(), QByteArray("n>System _LevelAlert 1 4 9\n"));
+    QCOMPARE(rig.peer.takeLine(), QByteArray("n.1>d IsBusy\n"));
 }
 
 QTEST_GUILESS_MAIN(KovraSendTest)

@@ -1,3 +1,4 @@
+#include "AnswerDialog.h"
 #include "Body.h"
 #include "ChannelHistory.h"
 #include "ChannelState.h"
@@ -55,36 +56,6 @@ QStringList tooltipRows(const QString &tip)
                     + QTextDocumentFragment::fromHtml(match.captured(2)).toPlainText());
     }
     return rows;
-}
-
-// Runs `answer` on the next modal dialog of the given type once it is shown: the code under
-// test waits inside that dialog meanwhile. Gives up by itself after a few seconds.
-template<typename Dialog> void answerNextDialog(std::function<void(Dialog *)> answer)
-{
-    auto *poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, answer] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            poll->deleteLater();
-            answer(dialog);
-        } else if (++*tries > 500) {
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
-
-void chooseFile(const QString &path)
-{
-    answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
-        // A file dialog leaves the name that its focused name field shows as it is: the field
-        // gets the focus once the dialog's window is active, which may or may not be so yet.
-        if (QWidget *focused = dialog->focusWidget())
-            focused->clearFocus();
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
 }
 
 } // namespace
@@ -453,7 +424,7 @@ void PanelToolsTest::unwritableExportSaysSo()
             said = box->text();
             box->accept();
         });
-        dialog->selectFile(missing);
+        enterFileName(dialog, missing);
         static_cast<QDialog *>(dialog)->accept();
     });
     QMenu *menu = openMenu();

@@ -20,6 +20,8 @@ private slots:
     void retriedWithBackOff_data();
     void retriedWithBackOff();
     void serverNotReading();
+    void blinkAlertsResumeAfterRestart_data();
+    void blinkAlertsResumeAfterRestart();
 };
 
 namespace {
@@ -32,6 +34,7 @@ const QRegularExpression setUpFlgon
 const QRegularExpression setUpPreset
     = record(QStringLiteral("Counter1 < Pelun\\.1>Counter1 SetTimerPreset 200000$"));
 const QRegularExpression anyConnection = record(QStringLiteral("\\* connected "));
+const QRegularExpression anyRefusal = record(QStringLiteral("\\* refused "));
 
 // Milliseconds of the day of each record that matches.
 QList<int> recordTimes(const QStringList &lines, const QRegularExpression &pattern)
@@ -173,6 +176,43 @@ void ReconnectTest::serverNotReading()
     QVERIFY2(residentAfter - residentAtStart < 24 * 1024, "resident memory grew");
 #endif
     QCOMPARE(run.pelun.state(), QProcess::Running);
+}
+
+void ReconnectTest::blinkAlertsResumeAfterRestart_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("server challenges at once") << QString();
+    // Every line of the server, its challenge too, comes late: many blinks fall between the
+    // new connection and the login.
+    QTest::newRow("server slow to challenge") << QStringLiteral("delay=300");
+}
+
+// Both channels read 0, which lies in a level that blinks every 40 ms and reports on every
+// blink. The display goes on blinking while the server is gone, so its alerts keep coming
+// while the monitor connects again: none of them may go out before the login.
+void ReconnectTest::blinkAlertsResumeAfterRestart()
+{
+    QFETCH(QString, fault);
+    const QByteArray blinking
+        = QByteArray(panelsAndLevels)
+              .replace(
+                  "[Levels]\nLevelNames=Still, Lower, Upper, Trap\n",
+                  "[Levels]\nLevelNames=Blink\n[Blink]\nLevel=5\nRange=-1, 100\nBrink=1\nCycle=40\n"
+                  "EventWCycle=1\nEventOnActivated=1\n");
+    Run run(fault.isEmpty() ? QStringList() : QStringList { fault });
+    QVERIFY(run.startMonitor(reconnecting, blinking));
+    QVERIFY(waitUntil([&] { return run.alertsOf(QStringLiteral("1")).size() >= 5; }, 10000));
+    const quint16 port = run.sim.port();
+    QVERIFY(run.sim.stop(SIGKILL));
+
+    SimProcess second(QStringLiteral(KOVRA_SIM_BINARY));
+    QVERIFY(second.start(run.simArguments(port)));
+    const int login = second.waitForOutput(accepted, 0, intervalMs + 5000);
+    QVERIFY2(login >= 0, qPrintable(second.output().join(QLatin1Char('\n'))));
+    const QRegularExpression blinkAlert
+        = record(QStringLiteral("System < Pelun>System _LevelAlert [12] 5 0$"));
+    QVERIFY(second.waitForOutput(blinkAlert, login + 1, 5000) > login);
+    QCOMPARE(second.waitForOutput(anyRefusal, 0, 0), -1);
 }
 
 QTEST_MAIN(ReconnectTest)

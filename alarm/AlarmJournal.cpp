@@ -1,0 +1,64 @@
+#include "AlarmJournal.h"
+
+#include "Csv.h"
+
+#include <QIODevice>
+
+namespace {
+
+const QStringList columns = AlarmEvent::csvHeader();
+
+} // namespace
+
+AlarmJournal::AlarmJournal(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    qRegisterMetaType<AlarmEvent>();
+}
+
+void AlarmJournal::append(const AlarmEvent &event)
+{
+    beginInsertRows(QModelIndex(), 0, 0);
+    events.push_front(event);
+    endInsertRows();
+    if (events.size() > size_t(maxRows)) {
+        beginRemoveRows(QModelIndex(), maxRows, int(events.size()) - 1);
+        events.resize(size_t(maxRows));
+        endRemoveRows();
+    }
+    emit appended(event);
+}
+
+bool AlarmJournal::writeCsv(QIODevice &device) const
+{
+    QString text = Csv::line(columns);
+    for (auto it = events.crbegin(); it != events.crend(); ++it)
+        text += Csv::line(it->csvFields());
+    const QByteArray bytes = text.toUtf8();
+    return device.write(bytes) == bytes.size();
+}
+
+int AlarmJournal::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(events.size());
+}
+
+int AlarmJournal::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : columns.size();
+}
+
+QVariant AlarmJournal::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return QVariant();
+    return event(index.row()).field(index.column());
+}
+
+QVariant AlarmJournal::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0
+        || section >= columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return columns.at(section);
+}

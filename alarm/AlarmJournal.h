@@ -1,0 +1,44 @@
+#pragma once
+
+#include "AlarmEvent.h"
+
+#include <QAbstractTableModel>
+
+#include <deque>
+
+class QIODevice;
+
+// The alarm journal: every alarm event of the run, newest in the top row, one column per
+// field of AlarmEvent (in the order of AlarmEvent::csvHeader). It keeps the newest maxRows
+// events; older ones leave the journal (the journal file, when there is one, keeps them).
+class AlarmJournal : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxRows = 10000;
+
+    explicit AlarmJournal(QObject *parent = nullptr);
+
+    // Puts the event in the top row; then, beyond maxRows, the oldest row goes.
+    void append(const AlarmEvent &event);
+    // Row 0 is the newest.
+    const AlarmEvent &event(int row) const { return events.at(size_t(row)); }
+
+    // The rows as CSV (RFC 4180): the header, then the rows oldest first, as they happened
+    // and as the journal file has them. Returns whether every byte was written.
+    bool writeCsv(QIODevice &device) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+signals:
+    // Each event as it is appended.
+    void appended(const AlarmEvent &event);
+
+private:
+    std::deque<AlarmEvent> events; // newest first
+};

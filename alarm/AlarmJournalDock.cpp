@@ -1,0 +1,41 @@
+#include "AlarmJournalDock.h"
+
+#include "AlarmJournal.h"
+#include "SaveToFile.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTableView>
+
+AlarmJournalDock::AlarmJournalDock(AlarmJournal *journal, QWidget *parent)
+    : QDockWidget(tr("Alarm journal"), parent)
+    , journal(journal)
+    , table(new QTableView(this))
+    , exportJournal(new QAction(tr("Export journal…"), this))
+{
+    setObjectName(QStringLiteral("alarmJournalDock"));
+    toggleViewAction()->setObjectName(QStringLiteral("actionAlarmJournal"));
+    toggleViewAction()->setShortcut(Qt::Key_F9);
+    exportJournal->setObjectName(QStringLiteral("actionExportJournal"));
+    connect(exportJournal, &QAction::triggered, this, &AlarmJournalDock::exportRows);
+
+    table->setObjectName(QStringLiteral("alarmJournalView"));
+    table->setModel(journal);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    // Row numbers would change with every new event on top.
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->addAction(exportJournal);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    setWidget(table);
+}
+
+void AlarmJournalDock::exportRows()
+{
+    const AlarmJournal *rows = journal;
+    SaveToFile::askAndWrite(this, tr("Export journal"), QStringLiteral("alarm-journal.csv"),
+                            tr("CSV files (*.csv)"),
+                            [rows](QIODevice &device) { return rows->writeCsv(device); });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+class AlarmJournal;
+class QSettings;
+struct AlarmEvent;
+
+// The opt-in copy of the alarm journal in a CSV file ("Journal File" in [General]): every row
+// the journal takes is appended as one line (RFC 4180, UTF-8, CR LF), with a header whenever
+// the file is empty, and handed to the system at once, so that a crash loses no row already
+// journalled. Unlike the journal on screen it keeps every row. When the file cannot be opened
+// or written, one warning says so and the file is no longer written; the journal on screen
+// and the monitor go on either way.
+class AlarmJournalFile : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The file the configuration asks for, following `journal`, or null when it names none.
+    static AlarmJournalFile *start(const QSettings &settings, const AlarmJournal *journal,
+                                   QObject *parent);
+
+    // Opens the file for appending; a relative path is taken from the working folder.
+    AlarmJournalFile(const QString &path, QObject *parent);
+
+    // Appends every row that the journal takes from now on.
+    void follow(const AlarmJournal *journal);
+    void append(const AlarmEvent &event);
+    // False once the file could not be opened or written.
+    bool isWriting() const { return file.isOpen(); }
+
+private:
+    void stop(const QString &reason);
+
+    QFile file;
+};

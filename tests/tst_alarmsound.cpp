@@ -1,0 +1,237 @@
+#include "AlarmSound.h"
+#include "AlertLevel.h"
+#include "BoundedWait.h"
+#include "PulseServer.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QSoundEffect>
+#include <QtTest>
+
+namespace {
+
+// Set for the copy of this program that runs without any sound server.
+const char *const withoutServer = "PELUN_TEST_NO_SOUND_SERVER";
+
+int alarmWarnings = 0;
+QStringList alarmWarningTexts;
+QtMessageHandler nextHandler = nullptr;
+
+void countAlarmWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "pelun.alarm") == 0) {
+        ++alarmWarnings;
+        alarmWarningTexts.append(text);
+    }
+    nextHandler(type, context, text);
+}
+
+AlertLevel levelWith(const QString &name, const QString &sound)
+{
+    AlertLevel level;
+    level.Name = name;
+    level.Sound = sound;
+    return level;
+}
+
+const QString wav = QStringLiteral(PELUN_EXAMPLES "/alarm.wav");
+
+// Loud and Shrill sound, Quiet has no sound, Broken names a file that is not there.
+AlertLevelTable levels()
+{
+    AlertLevelTable table;
+    table.levels = { levelWith(QStringLiteral("Loud"), wav), levelWith(QStringLiteral("Quiet"), {}),
+                     levelWith(QStringLiteral("Shrill"), wav),
+                     levelWith(QStringLiteral("Broken"), QStringLiteral("/no such folder/x.wav")) };
+    return table;
+}
+
+} // namespace
+
+// The alarm sounds, played into a silent sound server of the test's own: which play, and when
+// they stop. How it goes without any sound server is seen in a second copy of the program.
+class AlarmSoundTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void playsWhileTheAlarmStands_data();
+    void playsWhileTheAlarmStands();
+    void silencedUntilTheNextAlarm();
+    void missingFileWarnsOnce();
+    void noSoundServerWarnsOnce();
+
+private:
+    // The sounds of `sound` loaded into the server, or a skip of the test.
+    bool loaded(const AlarmSound &sound);
+    static QSoundEffect *effect(const AlarmSound &sound, const QString &level)
+    {
+        return sound.findChild<QSoundEffect *>(level);
+    }
+    static bool playing(const AlarmSound &sound, const QString &level)
+    {
+        QSoundEffect *found = effect(sound, level);
+        return found && found->isPlaying();
+    }
+
+    bool childRun = false;
+    PulseServer server;
+    bool serverUp = false;
+};
+
+void AlarmSoundTest::initTestCase()
+{
+    nextHandler = qInstallMessageHandler(countAlarmWarnings);
+    childRun = qEnvironmentVariableIsSet(withoutServer);
+    if (childRun)
+        return;
+    serverUp = server.start();
+    if (serverUp)
+        server.useInThisProcess();
+}
+
+void AlarmSoundTest::init()
+{
+    alarmWarnings = 0;
+    alarmWarningTexts.clear();
+}
+
+bool AlarmSoundTest::loaded(const AlarmSound &sound)
+{
+    return waitUntil(
+        [&] {
+            const QList<QSoundEffect *> all = sound.findChildren<QSoundEffect *>();
+            return !all.isEmpty()
+                && std::all_of(all.cbegin(), all.cend(), [](const QSoundEffect *each) {
+                       return each->status() == QSoundEffect::Ready;
+                   });
+        },
+        5000);
+}
+
+void AlarmSoundTest::playsWhileTheAlarmStands_data()
+{
+    QTest::addColumn<bool>("bySilence");
+    QTest::newRow("acknowledged") << false;
+    QTest::newRow("silenced") << true;
+}
+
+// A standing alarm sounds over and over (the file lasts 0.6 s), only in its own level, until
+// it is acknowledged (no level stands any more) or silenced.
+void AlarmSoundTest::playsWhileTheAlarmStands()
+{
+    QFETCH(bool, bySilence);
+    if (!serverUp)
+        QSKIP(qPrintable(QStringLiteral("no sound server to play into: ") + server.failure()));
+    AlarmSound sound(levels());
+    QVERIFY(loaded(sound));
+    QVERIFY(!effect(sound, QStringLiteral("Quiet")));
+    QVERIFY(!playing(sound, QStringLiteral("Loud")));
+
+    sound.setActiveLevels({ QStringLiteral("Loud"), QStringLiteral("Quiet") });
+    QVERIFY(playing(sound, QStringLiteral("Loud")));
+    QVERIFY(!playing(sound, QStringLiteral("Shrill")));
+    QTest::qWait(1500);
+    QVERIFY2(playing(sound, QStringLiteral("Loud")), "the sound did not loop");
+    QCOMPARE(effect(sound, QStringLiteral("Loud"))->status(), QSoundEffect::Ready);
+
+    if (bySilence)
+        sound.silenceAction()->trigger();
+    else
+        sound.setActiveLevels({});
+    QVERIFY(!playing(sound, QStringLiteral("Loud")));
+    QTest::qWait(300);
+    QVERIFY(!playing(sound, QStringLiteral("Loud")));
+    QCOMPARE(sound.isSilenced(), bySilence);
+    QCOMPARE(alarmWarnings, 1); // Broken's file
+}
+
+// A silence holds while the standing alarms change; only a new alarm ends it, and then every
+// standing level sounds again.
+void AlarmSoundTest::silencedUntilTheNextAlarm()
+{
+    if (!serverUp)
+        QSKIP(qPrintable(QStringLiteral("no sound server to play into: ") + server.failure()));
+    AlarmSound sound(levels());
+    QVERIFY(loaded(sound));
+    QCOMPARE(sound.silenceAction()->text(), QStringLiteral("Silence"));
+    QCOMPARE(sound.silenceAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+
+    sound.setActiveLevels({ QStringLiteral("Loud") });
+    sound.silence();
+    sound.setActiveLevels({ QStringLiteral("Loud"), QStringLiteral("Shrill") });
+    QVERIFY(!playing(sound, QStringLiteral("Loud")));
+    QVERIFY(!playing(sound, QStringLiteral("Shrill")));
+
+    sound.alarmRaised();
+    QVERIFY(!sound.isSilenced());
+    QVERIFY(playing(sound, QStringLiteral("Loud")));
+    QVERIFY(playing(sound, QStringLiteral("Shrill")));
+    sound.setActiveLevels({ QStringLiteral("Shrill") });
+    QVERIFY(!playing(sound, QStringLiteral("Loud")));
+    QVERIFY(playing(sound, QStringLiteral("Shrill")));
+}
+
+// The level whose file is missing is named once and stays silent; the others play.
+void AlarmSoundTest::missingFileWarnsOnce()
+{
+    if (!serverUp)
+        QSKIP(qPrintable(QStringLiteral("no sound server to play into: ") + server.failure()));
+    AlarmSound sound(levels());
+    QCOMPARE(alarmWarnings, 1);
+    QVERIFY2(alarmWarningTexts.first().contains(QStringLiteral("Broken"))
+                 && alarmWarningTexts.first().contains(QStringLiteral("/no such folder/x.wav"))
+                 && alarmWarningTexts.first().contains(QStringLiteral("No such file or directory")),
+             qPrintable(alarmWarningTexts.first()));
+    QVERIFY(!effect(sound, QStringLiteral("Broken")));
+    QVERIFY(loaded(sound));
+    sound.setActiveLevels({ QStringLiteral("Broken"), QStringLiteral("Loud") });
+    QVERIFY(playing(sound, QStringLiteral("Loud")));
+    QTest::qWait(AlarmSound::loadWaitMs + 200);
+    QCOMPARE(alarmWarnings, 1);
+}
+
+// Without a sound server: one warning once the sounds have had time to load, and every call
+// goes on working. The check runs in a copy of this program whose sound clients find no
+// server, since Qt's sound connection is made once per process.
+void AlarmSoundTest::noSoundServerWarnsOnce()
+{
+    if (!childRun) {
+        QTemporaryDir folder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(withoutServer), QStringLiteral("1"));
+        PulseServer::pointAtNoServer(environment, folder.path());
+        QProcess copy;
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   { QStringLiteral("noSoundServerWarnsOnce") });
+        const bool finished = copy.waitForFinished(AlarmSound::loadWaitMs + 20000);
+        const QByteArray said = copy.readAll();
+        if (!finished)
+            copy.kill();
+        QVERIFY2(finished && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
+                 said.constData());
+        QVERIFY2(said.contains("PASS   : AlarmSoundTest::noSoundServerWarnsOnce()"),
+                 said.constData());
+        return;
+    }
+    AlarmSound sound(levels());
+    sound.setActiveLevels({ QStringLiteral("Loud") });
+    sound.silence();
+    sound.alarmRaised();
+    QVERIFY(waitUntil([] { return alarmWarnings >= 2; }, AlarmSound::loadWaitMs + 5000));
+    QTest::qWait(500);
+    QCOMPARE(alarmWarnings, 2); // Broken's file, and the missing server
+    QVERIFY2(alarmWarningTexts.last().startsWith(QStringLiteral("No sound output"))
+                 && alarmWarningTexts.last().contains(QStringLiteral("Loud, Shrill")),
+             qPrintable(alarmWarningTexts.last()));
+    sound.setActiveLevels({});
+    QVERIFY(!playing(sound, QStringLiteral("Loud")));
+}
+
+QTEST_MAIN(AlarmSoundTest)
+#include "tst_alarmsound.moc"
