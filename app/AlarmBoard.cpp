@@ -1,6 +1,6 @@
 #include "AlarmBoard.h"
 
-#include "ChannelState.h"
+#include "AlertLevel.h"
 #include "aIC.h"
 
 #include <algorithm>
@@ -9,8 +9,37 @@ AlarmBoard::AlarmBoard(const QVector<aIC *> &panels, QObject *parent)
     : QObject(parent)
     , panels(panels)
 {
-    for (const aIC *panel : panels)
-        connect(panel->channel(), &ChannelState::alarmChanged, this, &AlarmBoard::changed);
+    for (const aIC *panel : panels) {
+        connect(panel->channel(), &ChannelState::alarmChanged, this,
+                [this, panel](ChannelState::AlarmEvent what, qint64 atMs) {
+                    record(panel, what, atMs);
+                });
+    }
+}
+
+void AlarmBoard::record(const aIC *panel, ChannelState::AlarmEvent what, qint64 atMs)
+{
+    const ChannelState *channel = panel->channel();
+    AlarmEvent event;
+    event.timeMs = atMs;
+    event.moduleName = panel->moduleName();
+    event.chAddress = panel->channelAddress();
+    switch (what) {
+    case ChannelState::AlarmEvent::Entered:
+        event.kind = AlarmEvent::Kind::Entered;
+        break;
+    case ChannelState::AlarmEvent::Left:
+        event.kind = AlarmEvent::Kind::Left;
+        break;
+    case ChannelState::AlarmEvent::Acknowledged:
+        event.kind = AlarmEvent::Kind::Acknowledged;
+        break;
+    }
+    event.level = channel->alarm().level->Level;
+    event.levelName = channel->alarm().level->Name;
+    event.raw = channel->last() ? channel->last()->raw : QString();
+    emit happened(event);
+    emit changed();
 }
 
 QVector<const aIC *> AlarmBoard::unacknowledged() const
@@ -39,6 +68,16 @@ QString AlarmBoard::summary() const
     for (const aIC *panel : unacknowledged())
         alarms << panel->moduleName() + QLatin1Char(' ') + panel->channel()->alarm().label();
     return alarms.join(QStringLiteral(", "));
+}
+
+QSet<QString> AlarmBoard::unacknowledgedLevels() const
+{
+    QSet<QString> levels;
+    for (const aIC *panel : panels) {
+        if (panel->channel()->alarm().unacknowledged)
+            levels.insert(panel->channel()->alarm().level->Name);
+    }
+    return levels;
 }
 
 void AlarmBoard::acknowledgeAll()

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "AlarmEvent.h"
+#include "ChannelState.h"
+
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 class aIC;
 
-// The alarms of every channel at once: how many are unacknowledged and which, most recent
-// first, for the window's title and status line; and acknowledging them all.
+// The alarms of every channel at once: each entry, exit and acknowledgement as a journal row;
+// how many are unacknowledged and which, most recent first, for the window's title and status
+// line and for the sounds; and acknowledging them all.
 class AlarmBoard : public QObject
 {
     Q_OBJECT
@@ -20,15 +25,19 @@ public:
     // "Ramp Alarm 14:02:11, Sine High 14:03:00": module, level and time of entry of each
     // unacknowledged alarm, the most recent first; empty while there is none.
     QString summary() const;
+    // The names of the levels of the unacknowledged alarms.
+    QSet<QString> unacknowledgedLevels() const;
 
 public slots:
     void acknowledgeAll();
 
 signals:
-    // An alarm was raised, left or acknowledged somewhere.
+    // An alarm was raised, left or acknowledged somewhere: first the row, then the change.
+    void happened(const AlarmEvent &event);
     void changed();
 
 private:
+    void record(const aIC *panel, ChannelState::AlarmEvent what, qint64 atMs);
     QVector<const aIC *> unacknowledged() const;
 
     const QVector<aIC *> panels;

@@ -1,6 +1,8 @@
 #include "Body.h"
 
 #include "AlarmBoard.h"
+#include "AlarmJournalDock.h"
+#include "AlarmSound.h"
 #include "Background.h"
 #include "ConnectionWatch.h"
 #include "FrameClock.h"
@@ -20,9 +22,17 @@ Body::Body(Session &session)
     : QMainWindow(nullptr)
     , session(session)
     , clock(new FrameClock(this))
+    , journalDock(new AlarmJournalDock(session.journal(), this))
+    , sound(new AlarmSound(session.alertLevels(), this))
 {
     setupUi(this);
-    installWindowActions(this, actionQuit, session.alarms());
+    // Shown on request (F9), so that the window opens at the panels' size.
+    addDockWidget(Qt::BottomDockWidgetArea, journalDock);
+    journalDock->hide();
+    installWindowActions(
+        this, actionQuit, session.alarms(),
+        { sound->silenceAction(), journalDock->toggleViewAction(), journalDock->exportAction() });
+    soundAlarms();
     // The window's brown as a palette, not as the form's style sheet: a sheet on the window is
     // matched against every widget of every panel, which made start-up with many panels slow.
     setPalette(backgroundPalette(palette(), windowBackground));
@@ -53,6 +63,18 @@ void Body::placePanels()
             panel->setStyleSheet(module.styleSheet);
         panel->setFrameClock(clock);
     }
+}
+
+// Each level with an unacknowledged alarm sounds, and every new alarm ends a silence.
+void Body::soundAlarms()
+{
+    const AlarmBoard *alarms = session.alarms();
+    connect(alarms, &AlarmBoard::happened, this, [this](const AlarmEvent &event) {
+        if (event.kind == AlarmEvent::Kind::Entered)
+            sound->alarmRaised();
+    });
+    connect(alarms, &AlarmBoard::changed, this,
+            [this, alarms] { sound->setActiveLevels(alarms->unacknowledgedLevels()); });
 }
 
 // The title ends in the connection's state and the count of unacknowledged alarms; the status

@@ -4,12 +4,15 @@
 
 #include <QMainWindow>
 
+class AlarmJournalDock;
+class AlarmSound;
 class FrameClock;
 class Session;
 
-// The one window: the session's panels in their grid cells, the connection's state in the
-// title and the status line, and the window's keys. Its displays are repainted together by
-// its one clock.
+// The one window: the session's panels in their grid cells, the connection's state and the
+// unacknowledged alarms in the title and the status line, the alarm journal (F9), the alarms'
+// sounds, and the window's menu and keys. Its displays are repainted together by its one
+// clock.
 class Body : public QMainWindow, private Ui::Body
 {
     Q_OBJECT
@@ -21,7 +24,10 @@ public:
 private:
     void placePanels();
     void showState();
+    void soundAlarms();
 
     Session &session;
     FrameClock *clock;
+    AlarmJournalDock *journalDock;
+    AlarmSound *sound;
 };

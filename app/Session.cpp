@@ -1,6 +1,8 @@
 #include "Session.h"
 
 #include "AlarmBoard.h"
+#include "AlarmJournal.h"
+#include "AlarmJournalFile.h"
 #include "AlertLevel.h"
 #include "ChannelHistory.h"
 #include "ChannelState.h"
@@ -44,6 +46,9 @@ bool Session::setUp(QString *error)
     initHistory();
     ValueLog::start(*config, panelList, this);
     alarmBoard = new AlarmBoard(panelList, this);
+    alarmJournal = new AlarmJournal(this);
+    connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
+    AlarmJournalFile::start(*config, alarmJournal, this);
     initSupervision();
     return true;
 }

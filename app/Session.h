@@ -9,6 +9,7 @@
 #include <memory>
 
 class AlarmBoard;
+class AlarmJournal;
 class ConnectionSupervisor;
 class ConnectionWatch;
 class Kovra;
@@ -47,6 +48,7 @@ public:
     const QVector<ModuleConfig> &modules() const { return moduleList; }
     const ConnectionWatch *connection() const { return watch; }
     AlarmBoard *alarms() const { return alarmBoard; }
+    AlarmJournal *journal() const { return alarmJournal; }
 
 private:
     bool initKovra(QString *error);
@@ -67,4 +69,5 @@ private:
     ConnectionWatch *watch = nullptr;
     ValueWatch *values = nullptr;
     AlarmBoard *alarmBoard = nullptr;
+    AlarmJournal *alarmJournal = nullptr;
 };

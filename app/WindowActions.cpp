@@ -22,7 +22,8 @@ QAction *addAction(QMainWindow *window, QMenu *menu, const QString &name, const 
 
 } // namespace
 
-void installWindowActions(QMainWindow *window, QAction *quit, AlarmBoard *alarms)
+void installWindowActions(QMainWindow *window, QAction *quit, AlarmBoard *alarms,
+                          const QList<QAction *> &alarmActions)
 {
     QMenu *monitor = window->menuBar()->addMenu(QMainWindow::tr("&Monitor"));
     QAction *saveImage
@@ -40,4 +41,8 @@ void installWindowActions(QMainWindow *window, QAction *quit, AlarmBoard *alarms
                                         QMainWindow::tr("Acknowledge all"),
                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     QObject::connect(acknowledgeAll, &QAction::triggered, alarms, &AlarmBoard::acknowledgeAll);
+    for (QAction *action : alarmActions) {
+        window->addAction(action);
+        alarmMenu->addAction(action);
+    }
 }

@@ -1,3 +1,5 @@
+#include "AlarmJournal.h"
+#include "AlarmJournalDock.h"
 #include "Body.h"
 #include "ChannelState.h"
 #include "DisplayLooks.h"
@@ -105,6 +107,7 @@ private slots:
     void acknowledgeAllAndMostRecentFirst();
     void acknowledgingSendsNothing();
     void staleNeverLooksLikeAnAlarmPhase();
+    void journalRowsAndDock();
 };
 
 void AlarmsTest::latchedUntilAcknowledged()
@@ -235,6 +238,39 @@ void AlarmsTest::staleNeverLooksLikeAnAlarmPhase()
     }
     QVERIFY2(hatched > stale.width() * stale.height() / 20, qPrintable(QString::number(hatched)));
     QCOMPARE(paler.pixelColor(0, 0) == staleHatchColour, false);
+}
+
+// Each entry, exit and acknowledgement is a row of the journal, newest on top; F9 shows it.
+void AlarmsTest::journalRowsAndDock()
+{
+    Window window;
+    QVERIFY(window.connected && window.exposed);
+    window.rig.exchange(valueOf("r", 9));
+    window.rig.exchange(valueOf("r", 3.5));
+    window.click(window.levelName(0));
+    window.rig.exchange(valueOf("s", 12));
+
+    const AlarmJournal *journal = window.rig.session().journal();
+    QCOMPARE(journal->rowCount(), 4);
+    const QList<QStringList> expected {
+        { "Sine", "d.s", "entered", "2", "Alarm", "12" },
+        { "Ramp", "d.r", "acknowledged", "2", "Alarm", "3.5" },
+        { "Ramp", "d.r", "left", "2", "Alarm", "3.5" },
+        { "Ramp", "d.r", "entered", "2", "Alarm", "9" },
+    };
+    for (int row = 0; row < expected.size(); ++row)
+        QCOMPARE(journal->event(row).csvFields().mid(1), expected.at(row));
+
+    auto *dock = window.rig.window().findChild<AlarmJournalDock *>();
+    QVERIFY(dock);
+    QVERIFY(!dock->isVisible());
+    window.rig.window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window.rig.window()));
+    QTest::keyClick(&window.rig.window(), Qt::Key_F9);
+    QVERIFY(dock->isVisible());
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Alarm journal"));
+    QTest::keyClick(&window.rig.window(), Qt::Key_F9);
+    QVERIFY(!dock->isVisible());
 }
 
 QTEST_MAIN(AlarmsTest)
