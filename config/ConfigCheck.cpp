@@ -3,6 +3,7 @@
 #include "AlertLevel.h"
 #include "ConfigKeys.h"
 #include "KnownKeys.h"
+#include "MetricsConfig.h"
 #include "ModuleConfig.h"
 #include "NameDistance.h"
 #include "ValueCheck.h"
@@ -66,6 +67,7 @@ public:
         checkNameList(levelsSection, KnownKeys::nameInSection(ConfigKeys::levelNames), levelNames);
         checkModules();
         checkLevels();
+        checkMetrics();
         return findings;
     }
 
@@ -298,6 +300,21 @@ private:
                     QStringLiteral("overlaps %1 from %2 to %3; %1 wins there (listed first)")
                         .arg(first->Name, QString::number(low), QString::number(high)));
         }
+    }
+
+    void checkMetrics()
+    {
+        const QString &addressKey = ConfigKeys::metricsAddress;
+        if (!settings.contains(addressKey))
+            return;
+        const MetricsConfig metrics = readMetricsConfig(settings);
+        for (const QString &problem :
+             ipAddressProblems(settings.value(addressKey), metrics.address.toString()))
+            add(generalSection, addressKey, problem);
+        if (!metrics.enabled())
+            add(generalSection, addressKey,
+                QStringLiteral("has no effect, since %1 is 0; no metrics are served")
+                    .arg(ConfigKeys::metricsPort));
     }
 
     const QSettings &settings;

@@ -19,6 +19,9 @@ inline const QString staleAfter = QStringLiteral("Stale After");
 inline const QString reconnectInterval = QStringLiteral("Reconnect Interval");
 inline const QString valueTimeout = QStringLiteral("Value Timeout");
 inline const QString valueLog = QStringLiteral("Value Log");
+// Metrics for Prometheus: the port (0: none) and the address it is served on.
+inline const QString metricsPort = QStringLiteral("Metrics Port");
+inline const QString metricsAddress = QStringLiteral("Metrics Address");
 
 inline const QString moduleType = QStringLiteral("/type");
 inline const QString moduleId = QStringLiteral("/id");
@@ -61,5 +64,7 @@ constexpr int staleAfter(int monitorCycleMs)
 constexpr int reconnectInterval = 0; // never
 constexpr int valueTimeout = 0; // never
 inline const QString valueLog; // no log
+constexpr int metricsPort = 0; // no metrics, nothing listens
+inline const QString metricsAddress = QStringLiteral("127.0.0.1"); // this machine only
 
 } // namespace ConfigDefaults

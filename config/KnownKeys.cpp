@@ -24,6 +24,9 @@ const QVector<Key> &all()
             { Scope::General, reconnectInterval, Kind::Integer },
             { Scope::General, valueTimeout, Kind::Integer },
             { Scope::General, valueLog, Kind::Text },
+            // Metrics for Prometheus; ConfigCheck tells an address that is not an IP address.
+            { Scope::General, metricsPort, Kind::Port },
+            { Scope::General, metricsAddress, Kind::Text },
             { Scope::Levels, levelNames, Kind::List },
             { Scope::Module, moduleType, Kind::Text },
             { Scope::Module, moduleId, Kind::WireText },

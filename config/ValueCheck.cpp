@@ -1,6 +1,7 @@
 #include "ValueCheck.h"
 
 #include "Conversions.h"
+#include "MetricsConfig.h"
 
 #include <cmath>
 
@@ -169,6 +170,14 @@ QStringList rangeProblems(const QVariant &value)
 }
 
 } // namespace
+
+QStringList ipAddressProblems(const QVariant &value, const QString &readsAs)
+{
+    if (!metricsAddressOf(Convert::toText(value)).isNull())
+        return {};
+    return { QStringLiteral("%1 is not an IP address; reads as %2")
+                 .arg(quoted(valueText(value)), readsAs) };
+}
 
 QString quoted(const QString &text)
 {
