@@ -80,7 +80,16 @@ private:
 
 void write(const MetricsSource &source, QByteArray &out)
 {
-    out.clear();
+    // The same block again, or, while a socket still sends the last text from it, a new block
+    // of its size: the text does not grow block by block, and memory is not asked for anew.
+    const int capacity = out.capacity();
+    if (out.isDetached()) {
+        out.reserve(capacity); // resize keeps a block whose size is reserved
+        out.resize(0);
+    } else {
+        out.clear();
+        out.reserve(capacity);
+    }
     const ProcessMetrics process = source.process();
     PromText::appendFamilyHead(out, "pelun_build_info", Type::Gauge,
                                "Always 1; the label version is the monitor's version.");

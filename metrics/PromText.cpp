@@ -36,21 +36,21 @@ void appendLabelValue(QByteArray &out, const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
     out += '"';
-    for (const char c : utf8) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            out += c;
-        }
+    // Runs without a character to escape go in whole.
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    for (const char *c = run; c != end; ++c) {
+        const char *escaped = *c == '\\' ? "\\\\"
+            : *c == '"'                  ? "\\\""
+            : *c == '\n'                 ? "\\n"
+                                         : nullptr;
+        if (!escaped)
+            continue;
+        out.append(run, int(c - run));
+        out.append(escaped, 2);
+        run = c + 1;
     }
+    out.append(run, int(end - run));
     out += '"';
 }
 
