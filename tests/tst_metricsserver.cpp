@@ -254,13 +254,14 @@ void MetricsServerTest::valuesAreTakenAtEachScrape()
 void MetricsServerTest::badClients_data()
 {
     QTest::addColumn<BadClient>("bad");
-    QTest::newRow("a request head over 8 KiB") << BadClient::Oversized;
-    QTest::newRow("a request never finished") << BadClient::Slow;
-    QTest::newRow("a client that never sends") << BadClient::Silent;
-    QTest::newRow("a wrong method") << BadClient::WrongMethod;
-    QTest::newRow("a wrong path") << BadClient::WrongPath;
-    QTest::newRow("garbage") << BadClient::Malformed;
-    QTest::newRow("a client that sends and never reads") << BadClient::NeverReads;
+    QTest::addColumn<int>("status"); // of the answer it gets; 0 for none
+    QTest::newRow("a request head over 8 KiB") << BadClient::Oversized << 431;
+    QTest::newRow("a request never finished") << BadClient::Slow << 408;
+    QTest::newRow("a client that never sends") << BadClient::Silent << 0;
+    QTest::newRow("a wrong method") << BadClient::WrongMethod << 405;
+    QTest::newRow("a wrong path") << BadClient::WrongPath << 404;
+    QTest::newRow("garbage") << BadClient::Malformed << 400;
+    QTest::newRow("a client that sends and never reads") << BadClient::NeverReads << 0;
 }
 
 // Each bad client is let go of in the end, the server serves others meanwhile and after, and
@@ -312,36 +313,14 @@ void MetricsServerTest::badClients()
     checkServes(*server, large);
     waitUntil(watch, 100);
 
-    switch (bad) {
-    case BadClient::Oversized: {
+    QFETCH(int, status);
+    if (status != 0) {
         const std::optional<HttpAnswer> answer = client.next();
         QVERIFY(answer);
-        QCOMPARE(answer->status, 431);
-        break;
-    }
-    case BadClient::Slow: {
-        const std::optional<HttpAnswer> answer = client.next();
-        QVERIFY(answer);
-        QCOMPARE(answer->status, 408);
-        break;
-    }
-    case BadClient::WrongMethod:
-    case BadClient::WrongPath: {
-        const std::optional<HttpAnswer> answer = client.next();
-        QVERIFY(answer);
-        QCOMPARE(answer->status, bad == BadClient::WrongMethod ? 405 : 404);
-        QCOMPARE(server->clientCount(), 1);
-        break;
-    }
-    case BadClient::Malformed: {
-        const std::optional<HttpAnswer> answer = client.next();
-        QVERIFY(answer);
-        QCOMPARE(answer->status, 400);
-        break;
-    }
-    case BadClient::Silent:
-    case BadClient::NeverReads:
-        break;
+        QCOMPARE(answer->status, status);
+        // An answer to a request that was read keeps the connection.
+        const int kept = status == 404 || status == 405 ? 1 : 0;
+        QVERIFY(waitUntil([&] { return server->clientCount() == kept; }, 2000));
     }
     // A client that does not read does not see the end of its connection either.
     QVERIFY(waitUntil([&] { return watch() || server->clientCount() == 0; }, 10000));
