@@ -156,8 +156,8 @@ void HttpRequestTest::malformed_data()
         << QByteArray("GET /metrics HTTP/1.1\r\nHost: h\r\nX-A: a\r\n b\r\n") << Status::Malformed;
     QTest::newRow("a control character in a value")
         << QByteArray("GET /metrics HTTP/1.1\r\nHost: h\x01\r\n") << Status::Malformed;
-    QTest::newRow("a NUL in a value")
-        << QByteArray("GET /metrics HTTP/1.1\r\nHost: h\0i\r\n", 36) << Status::Malformed;
+    QTest::newRow("a NUL in a value") << "GET /metrics HTTP/1.1\r\nHost: h" + QByteArray(1, '\0')
+            + "i\r\n" << Status::Malformed;
     QTest::newRow("a length that is no number")
         << QByteArray("GET /metrics HTTP/1.1\r\nContent-Length: -1\r\n") << Status::Malformed;
     QTest::newRow("two different lengths")
