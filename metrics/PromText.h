@@ -17,7 +17,8 @@ void appendNumber(QByteArray &out, quint64 value);
 void appendLabelValue(QByteArray &out, const QString &value);
 
 enum class Type { Gauge, Counter };
-// The HELP and TYPE lines that open a metric family.
+// The HELP and TYPE lines that open a metric family; `help` goes in as it is, so it holds no
+// backslash and no line feed.
 void appendFamilyHead(QByteArray &out, const char *name, Type type, const char *help);
 
 } // namespace PromText
