@@ -4,6 +4,7 @@
 #include "ConfigKeys.h"
 #include "HistoryConfig.h"
 #include "KnownKeys.h"
+#include "MetricsConfig.h"
 #include "ModuleConfig.h"
 #include "NameDistance.h"
 #include "ValueCheck.h"
@@ -68,6 +69,7 @@ public:
         checkModules();
         checkLevels();
         checkHistory();
+        checkMetrics();
         return findings;
     }
 
@@ -316,6 +318,21 @@ private:
             add(generalSection, ConfigKeys::history,
                 QStringLiteral("%1 hours is more than the %2 (a week) a history keeps; keeps %2")
                     .arg(QString::number(hours), QString::number(kept)));
+    }
+
+    void checkMetrics()
+    {
+        const QString &addressKey = ConfigKeys::metricsAddress;
+        if (!settings.contains(addressKey))
+            return;
+        const MetricsConfig metrics = readMetricsConfig(settings);
+        for (const QString &problem :
+             ipAddressProblems(settings.value(addressKey), metrics.address.toString()))
+            add(generalSection, addressKey, problem);
+        if (!metrics.enabled())
+            add(generalSection, addressKey,
+                QStringLiteral("has no effect, since %1 is 0; no metrics are served")
+                    .arg(ConfigKeys::metricsPort));
     }
 
     const QSettings &settings;

@@ -24,6 +24,9 @@ inline const QString skipResetReading = QStringLiteral("Skip Reset Reading");
 inline const QString history = QStringLiteral("History");
 // A CSV file that every alarm journal row is appended to as well.
 inline const QString journalFile = QStringLiteral("Journal File");
+// Metrics for Prometheus: the port (0: none) and the address it is served on.
+inline const QString metricsPort = QStringLiteral("Metrics Port");
+inline const QString metricsAddress = QStringLiteral("Metrics Address");
 
 inline const QString moduleType = QStringLiteral("/type");
 inline const QString moduleId = QStringLiteral("/id");
@@ -75,5 +78,7 @@ constexpr int skipResetReading = 0; // every value is taken
 constexpr int historyHours = 12;
 inline const QString moduleUnit; // no axis in raw units
 inline const QString journalFile; // no journal file
+constexpr int metricsPort = 0; // no metrics, nothing listens
+inline const QString metricsAddress = QStringLiteral("127.0.0.1"); // this machine only
 
 } // namespace ConfigDefaults

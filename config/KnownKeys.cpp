@@ -27,6 +27,9 @@ const QVector<Key> &all()
             { Scope::General, skipResetReading, Kind::Flag },
             { Scope::General, history, Kind::Integer },
             { Scope::General, journalFile, Kind::Text },
+            // Metrics for Prometheus; ConfigCheck tells an address that is not an IP address.
+            { Scope::General, metricsPort, Kind::Port },
+            { Scope::General, metricsAddress, Kind::Text },
             { Scope::Levels, levelNames, Kind::List },
             { Scope::Module, moduleType, Kind::Text },
             { Scope::Module, moduleId, Kind::WireText },

@@ -1,6 +1,7 @@
 #include "ValueCheck.h"
 
 #include "Conversions.h"
+#include "MetricsConfig.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -187,6 +188,14 @@ QStringList soundFileProblems(const QVariant &value)
 }
 
 } // namespace
+
+QStringList ipAddressProblems(const QVariant &value, const QString &readsAs)
+{
+    if (!metricsAddressOf(Convert::toText(value)).isNull())
+        return {};
+    return { QStringLiteral("%1 is not an IP address; reads as %2")
+                 .arg(quoted(valueText(value)), readsAs) };
+}
 
 QString quoted(const QString &text)
 {

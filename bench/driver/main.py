@@ -63,6 +63,17 @@ MICRO_ROWS = [
     for floor in ("bare", "plain")
 ]
 
+# Rows whose target is a figure of their own, not a ratio: (row, program, figure, floor,
+# target in ns, how the target reads, unit of the table and its size in ns).
+ABSOLUTE_ROWS = [
+    ("metrics scrape of 400 panels over a loopback socket vs plain loop, CPU us", "bench_metrics", "MetricsScrape/400", "MetricsScrape_floor/400",
+     2e6, "2 ms", "us", 1e3),
+    ("metrics text, 400 panels, vs plain loop, CPU us", "bench_metrics", "MetricsTextWrite/400",
+     "MetricsTextWrite_floor/400", None, None, "us", 1e3),
+    ("metrics per value: counters and what a scrape reads vs no counters, ns",
+     "bench_metrics", "MetricsPerValue", "MetricsPerValue_floor", 1000, "1 us", "ns", 1.0),
+]
+
 
 def environment(extra):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -75,28 +86,43 @@ def run_key(program, setting):
     return program, tuple(sorted(extra.items())), only
 
 
-def micro_rows(bin_dir):
+def micro_runs(bin_dir):
     runs = {}
-    for _, program, _, _, _, setting in MICRO_ROWS:
+    programs_run = [(program, setting) for _, program, _, _, _, setting in MICRO_ROWS]
+    programs_run += [(row[1], DEFAULT) for row in ABSOLUTE_ROWS]
+    for program, setting in programs_run:
         if run_key(program, setting) in runs:
             continue
         extra, only = setting
         runs[run_key(program, setting)] = [
             micro.run(bin_dir / program, environment(extra), MIN_TIME_S, MICRO_TIMEOUT_S, only)
             for _ in range(MICRO_RUNS)]
+    return runs
+
+
+def measured_pair(runs, figure, floor, scale=1.0):
+    measured = {"figure": Measured(), "floor": Measured(), "ratio": Measured()}
+    for run in runs:
+        a = run.get(figure, run.get("*", "not in the report"))
+        b = run.get(floor, run.get("*", "not in the report"))
+        if isinstance(a, str) or isinstance(b, str):
+            measured["ratio"].fail(a if isinstance(a, str) else b)
+            continue
+        measured["figure"].add(a / scale)
+        measured["floor"].add(b / scale)
+        measured["ratio"].add(a / b)
+    return measured
+
+
+def micro_rows(runs):
     rows = []
     for row, program, figure, floor, target, setting in MICRO_ROWS:
-        measured = {"figure": Measured(), "floor": Measured(), "ratio": Measured()}
-        for run in runs[run_key(program, setting)]:
-            a = run.get(figure, run.get("*", "not in the report"))
-            b = run.get(floor, run.get("*", "not in the report"))
-            if isinstance(a, str) or isinstance(b, str):
-                measured["ratio"].fail(a if isinstance(a, str) else b)
-                continue
-            measured["figure"].add(a)
-            measured["floor"].add(b)
-            measured["ratio"].add(a / b)
+        measured = measured_pair(runs[run_key(program, setting)], figure, floor)
         rows.append(report.ratio_row(row, measured, target, "ns", MIN_RUNS))
+    for row, program, figure, floor, target, target_text, unit, scale in ABSOLUTE_ROWS:
+        measured = measured_pair(runs[run_key(program, DEFAULT)], figure, floor, scale)
+        rows.append(report.figure_row(row, measured, target and target / scale, target_text,
+                                      unit, MIN_RUNS))
     return rows
 
 
@@ -228,7 +254,7 @@ def main():
     bin_dir = build / "bin"
     key_file = source / "examples" / "Pelun.key"
     work = build / "bench-run"
-    rows = micro_rows(bin_dir)
+    rows = micro_rows(micro_runs(bin_dir))
     history_work = work / "history"
     history_work.mkdir(parents=True, exist_ok=True)
     rows += history.history_rows(bin_dir, environment({"PELUN_BENCH_WORK": str(history_work)}))

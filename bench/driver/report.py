@@ -29,6 +29,21 @@ def ratio_row(name, measured, target, unit, at_least):
             f"{ratio.median():.3f} ({low:.3f}-{high:.3f})", verdict(ratio.median(), target))
 
 
+def figure_row(name, measured, target, target_text, unit, runs):
+    """A figure beside its floor and their ratio, whose target is the figure itself (at most
+    `target`, read as `target_text`)."""
+    verdict_cell = "" if target is None else f"<= {target_text}"
+    ratio = measured["ratio"]
+    if not ratio.usable(runs):
+        return (name, "not measured: " + ratio.why_not(), "", "", verdict_cell)
+    low, high = ratio.spread()
+    figure = measured["figure"].median()
+    if target is not None:
+        verdict_cell += " met" if figure <= target else " NOT met"
+    return (name, number(figure, unit), number(measured["floor"].median(), unit),
+            f"{ratio.median():.3f} ({low:.3f}-{high:.3f})", verdict_cell)
+
+
 def value_row(name, measured, target, runs, at_least=False):
     """A figure without a floor; `at_least` when the target is a least value."""
     if not measured.usable(runs):

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Counts that only grow, kept by the channel code itself: one plain increment per event, so
+// that a value costs the metrics nothing more. A scrape reads them as they stand.
+struct ChannelCounters
+{
+    quint64 valuesTotal = 0; // values taken
+    quint64 levelAlertsTotal = 0; // level-alert events sent
+    quint64 errorAnswersTotal = 0; // answers that carried an error instead of a value
+};
+
+// What one panel's channel looks like at the moment of a scrape.
+struct ChannelMetrics
+{
+    QString module; // the module's section name
+    QString id;
+    QString address; // driver "." channel
+    bool hasValue = false; // false until the first value: no value, raw value or age is served
+    double value = 0.0; // on the display scale, where full scale reads 10
+    QString rawText; // the value as the channel sent it; served as the number the panel took
+    int level = 0; // the level number, 0 when no level holds the value
+    double ageSeconds = 0.0; // since the value came
+    bool stale = false;
+    bool unacknowledged = false; // an alarm no operator has acknowledged yet
+    ChannelCounters counters;
+};
+
+// What is true of the whole monitor.
+struct ProcessMetrics
+{
+    bool connected = false; // logged in on the message server
+    quint64 connectionLossesTotal = 0;
+    QString version;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "HttpRequest.h"
+
+#include <QByteArray>
+
+// What the metrics server answers to a request head, and the head of that answer.
+struct HttpReply
+{
+    int status = 400;
+    bool metrics = false; // the body is the metrics text
+    bool withBody = true; // false for HEAD: the same head, no body
+    // The connection ends after this answer: the client asked for it, a body follows that is
+    // not read, or the request could not be understood.
+    bool close = true;
+
+    // GET and HEAD on /metrics only; 404 for any other path, 405 for any other method.
+    static HttpReply to(const HttpRequest &request);
+    // 408: a request that was not complete in time.
+    static HttpReply timedOut();
+    // 431: a request head larger than the server takes.
+    static HttpReply tooLarge();
+
+    // The body of an answer other than the metrics: its reason phrase and a line feed.
+    QByteArray plainBody() const;
+    // Status line and header fields up to the blank line, for a body of `bodyLength` bytes
+    // (sent or, for HEAD, not).
+    QByteArray head(const char *contentType, qsizetype bodyLength) const;
+};

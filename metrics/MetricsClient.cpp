@@ -1,0 +1,126 @@
+#include "MetricsClient.h"
+
+#include "HttpReply.h"
+#include "HttpRequest.h"
+#include "MetricsText.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+const char plainText[] = "text/plain; charset=utf-8";
+
+} // namespace
+
+MetricsClient::MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
+                             std::function<const QByteArray &()> metricsText, QObject *parent)
+    : QObject(parent)
+    , socket(socket)
+    , limits(limits)
+    , metricsText(std::move(metricsText))
+{
+    socket->setParent(this);
+    // Qt stops taking bytes from the system once this many wait unread, so a client that
+    // sends more than it may is held back by TCP, not by the monitor's memory.
+    socket->setReadBufferSize(limits.requestBytes);
+    deadline.setSingleShot(true);
+    activity.start();
+    connect(socket, &QTcpSocket::readyRead, this, [this] {
+        activity.start();
+        readRequests();
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this, &MetricsClient::bytesWritten);
+    connect(socket, &QTcpSocket::disconnected, this, &MetricsClient::end);
+    connect(&deadline, &QTimer::timeout, this, &MetricsClient::deadlinePassed);
+    waitForRequest();
+}
+
+qint64 MetricsClient::heldBytes() const
+{
+    return request.size() + socket->bytesAvailable() + socket->bytesToWrite();
+}
+
+void MetricsClient::drop()
+{
+    socket->abort();
+    end();
+}
+
+void MetricsClient::end()
+{
+    if (ended)
+        return;
+    ended = true;
+    deadline.stop();
+    emit finished(this);
+}
+
+void MetricsClient::waitForRequest()
+{
+    writing = false;
+    deadline.start(limits.requestTimeoutMs);
+}
+
+void MetricsClient::readRequests()
+{
+    while (!writing && !closing) {
+        const qint64 room = limits.requestBytes + 1 - request.size();
+        if (room > 0)
+            request += socket->read(room);
+        const HttpRequest head = parseHttpRequest(request.constData(), request.size());
+        if (head.status == HttpRequest::Status::Complete) {
+            request.remove(0, int(head.headLength));
+            answer(HttpReply::to(head));
+        } else if (head.status != HttpRequest::Status::Incomplete) {
+            answer(HttpReply::to(head));
+        } else if (request.size() > limits.requestBytes) {
+            answer(HttpReply::tooLarge());
+        } else {
+            return;
+        }
+    }
+}
+
+void MetricsClient::answer(const HttpReply &reply)
+{
+    const QByteArray plainBody = reply.metrics ? QByteArray() : reply.plainBody();
+    const QByteArray &body = reply.metrics ? metricsText() : plainBody;
+    socket->write(reply.head(reply.metrics ? MetricsText::contentType : plainText, body.size()));
+    if (reply.withBody)
+        socket->write(body);
+    writing = true;
+    deadline.start(limits.writeTimeoutMs);
+    if (reply.close)
+        close();
+}
+
+void MetricsClient::close()
+{
+    closing = true;
+    request.clear();
+    deadline.start(limits.writeTimeoutMs);
+    // Closes once what is written is handed to the system; the deadline drops it otherwise.
+    socket->disconnectFromHost();
+}
+
+void MetricsClient::bytesWritten()
+{
+    activity.start();
+    if (socket->bytesToWrite() > 0 || closing)
+        return;
+    waitForRequest();
+    readRequests();
+}
+
+void MetricsClient::deadlinePassed()
+{
+    if (writing || closing) {
+        // An answer the client has not taken in time.
+        drop();
+    } else if (request.isEmpty() && socket->bytesAvailable() == 0) {
+        // An idle persistent connection.
+        close();
+    } else {
+        answer(HttpReply::timedOut());
+    }
+}

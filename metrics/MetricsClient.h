@@ -1,0 +1,56 @@
+#pragma once
+
+#include "MetricsLimits.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class QTcpSocket;
+struct HttpReply;
+
+// One client connection of the metrics server: reads request heads, one at a time, and
+// writes each answer before it reads the next, so that a client that sends without reading
+// piles up nothing but one answer and its own bounded request bytes.
+class MetricsClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The socket becomes the client's. `metricsText` gives the text of a metrics answer.
+    MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
+                  std::function<const QByteArray &()> metricsText, QObject *parent = nullptr);
+
+    // Since the last byte in either direction.
+    qint64 idleMs() const { return activity.elapsed(); }
+    // Request bytes read and not yet answered, in the socket's read buffer, and not yet sent.
+    qint64 heldBytes() const;
+    // Ends the connection at once, unsent bytes and all.
+    void drop();
+
+signals:
+    // The connection is gone; emitted once.
+    void finished(MetricsClient *client);
+
+private:
+    void readRequests();
+    void answer(const HttpReply &reply);
+    void bytesWritten();
+    void deadlinePassed();
+    void waitForRequest();
+    void close();
+    void end();
+
+    QTcpSocket *socket;
+    const MetricsLimits limits;
+    std::function<const QByteArray &()> metricsText;
+    QByteArray request;
+    QTimer deadline;
+    QElapsedTimer activity;
+    bool writing = false;
+    bool closing = false;
+    bool ended = false;
+};

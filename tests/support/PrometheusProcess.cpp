@@ -1,0 +1,150 @@
+#include "PrometheusProcess.h"
+
+#include "BoundedWait.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QUrl>
+
+namespace {
+
+// A port that was free a moment ago; Prometheus takes it, or start() tries another.
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+QByteArray configFor(quint16 targetPort)
+{
+    return "global:\n"
+           "  scrape_interval: 1s\n"
+           "  scrape_timeout: 1s\n"
+           "  evaluation_interval: 1s\n"
+           "scrape_configs:\n"
+           "  - job_name: pelun\n"
+           "    static_configs:\n"
+           "      - targets: ['127.0.0.1:"
+        + QByteArray::number(targetPort) + "']\n";
+}
+
+} // namespace
+
+PrometheusProcess::PrometheusProcess(const QString &binary)
+    : binary(binary)
+{
+    // Straight to 127.0.0.1, whatever proxy the environment names.
+    network.setProxy(QNetworkProxy::NoProxy);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&process, &QProcess::readyRead, [this] { written += process.readAll(); });
+}
+
+PrometheusProcess::~PrometheusProcess()
+{
+    stop();
+}
+
+bool PrometheusProcess::start(quint16 targetPort, int timeoutMs)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (startOnce(targetPort, timeoutMs))
+            return true;
+        stop();
+    }
+    return false;
+}
+
+bool PrometheusProcess::startOnce(quint16 targetPort, int timeoutMs)
+{
+    if (!dir.isValid())
+        return false;
+    QFile config(dir.filePath(QStringLiteral("prometheus.yml")));
+    if (!config.open(QIODevice::WriteOnly) || config.write(configFor(targetPort)) < 0)
+        return false;
+    config.close();
+    listenPort = freeLoopbackPort();
+    if (listenPort == 0)
+        return false;
+    process.start(binary,
+                  { QStringLiteral("--config.file=") + config.fileName(),
+                    QStringLiteral("--storage.tsdb.path=") + dir.filePath(QStringLiteral("data")),
+                    QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(listenPort),
+                    QStringLiteral("--log.level=warn") });
+    if (!process.waitForStarted(10000))
+        return false;
+    return waitUntil(
+               [this] {
+                   if (process.state() != QProcess::Running)
+                       return true;
+                   const std::optional<QByteArray> ready = get("/-/ready", 1000);
+                   return ready.has_value();
+               },
+               timeoutMs)
+        && process.state() == QProcess::Running;
+}
+
+bool PrometheusProcess::waitForUp(int timeoutMs)
+{
+    return waitUntil(
+        [this] {
+            const auto samples = query(QStringLiteral("up{job=\"pelun\"}"), 1000);
+            return samples && samples->size() == 1 && samples->first().value == QLatin1String("1");
+        },
+        timeoutMs);
+}
+
+std::optional<QVector<PromSample>> PrometheusProcess::query(const QString &promql, int timeoutMs)
+{
+    // Every reserved character encoded: a "+" left as it is would read as a blank.
+    const std::optional<QByteArray> body
+        = get("/api/v1/query?query=" + QUrl::toPercentEncoding(promql), timeoutMs);
+    if (!body)
+        return std::nullopt;
+    const QJsonObject answer = QJsonDocument::fromJson(*body).object();
+    if (answer.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+        return std::nullopt;
+    QVector<PromSample> samples;
+    const QJsonArray result
+        = answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("result")).toArray();
+    for (const QJsonValue &entry : result) {
+        const QJsonObject sample = entry.toObject();
+        samples.append({ sample.value(QStringLiteral("metric")).toObject(),
+                         sample.value(QStringLiteral("value")).toArray().at(1).toString() });
+    }
+    return samples;
+}
+
+std::optional<QByteArray> PrometheusProcess::get(const QByteArray &pathAndQuery, int timeoutMs)
+{
+    const QUrl url = QUrl::fromEncoded(
+        "http://127.0.0.1:" + QByteArray::number(listenPort) + pathAndQuery, QUrl::StrictMode);
+    QNetworkReply *reply = network.get(QNetworkRequest(url));
+    const bool finished = waitUntil([reply] { return reply->isFinished(); }, timeoutMs);
+    if (!finished)
+        reply->abort();
+    const bool ok = finished && reply->error() == QNetworkReply::NoError;
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return ok ? std::optional(body) : std::nullopt;
+}
+
+void PrometheusProcess::stop()
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+QString PrometheusProcess::output()
+{
+    written += process.readAll();
+    return QString::fromUtf8(written);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <optional>
+
+// One sample of an instant query: its labels and its value, as Prometheus wrote them.
+struct PromSample
+{
+    QJsonObject labels;
+    QString value;
+};
+
+// Debian's prometheus as a child process, on a free loopback port, with its data in a
+// temporary folder of its own, scraping one target on 127.0.0.1 every second as the job
+// "pelun". Every wait is bounded; the destructor stops it.
+class PrometheusProcess
+{
+public:
+    explicit PrometheusProcess(const QString &binary);
+    ~PrometheusProcess();
+
+    // Starts it and waits until it says it is ready.
+    bool start(quint16 targetPort, int timeoutMs = 30000);
+    // Waits until it has scraped the target successfully: up == 1.
+    bool waitForUp(int timeoutMs = 30000);
+    // An instant query through the HTTP API; none when the query failed or took too long.
+    std::optional<QVector<PromSample>> query(const QString &promql, int timeoutMs = 5000);
+    void stop();
+
+    quint16 port() const { return listenPort; }
+    // What it wrote so far, for the message of a failure.
+    QString output();
+
+private:
+    bool startOnce(quint16 targetPort, int timeoutMs);
+    std::optional<QByteArray> get(const QByteArray &pathAndQuery, int timeoutMs);
+
+    QString binary;
+    QTemporaryDir dir;
+    QProcess process;
+    QNetworkAccessManager network;
+    quint16 listenPort = 0;
+    QByteArray written;
+};
