@@ -13,7 +13,10 @@
 #include "Conversions.h"
 #include "HistoryConfig.h"
 #include "Kovra.h"
+#include "MetricsConfig.h"
+#include "MetricsStart.h"
 #include "PanelRouter.h"
+#include "SessionMetrics.h"
 #include "SupervisionConfig.h"
 #include "ValueLog.h"
 #include "ValueLogSeed.h"
@@ -50,6 +53,8 @@ bool Session::setUp(QString *error)
     connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
     AlarmJournalFile::start(*config, alarmJournal, this);
     initSupervision();
+    metrics = new SessionMetrics(panelList, watch, kovra.get(), this);
+    startMetricsServer(readMetricsConfig(*config), *metrics, metrics);
     return true;
 }
 

@@ -14,6 +14,7 @@ class ConnectionSupervisor;
 class ConnectionWatch;
 class Kovra;
 class PanelRouter;
+class SessionMetrics;
 class QSettings;
 class ValueWatch;
 class aIC;
@@ -70,4 +71,5 @@ private:
     ValueWatch *values = nullptr;
     AlarmBoard *alarmBoard = nullptr;
     AlarmJournal *alarmJournal = nullptr;
+    SessionMetrics *metrics = nullptr;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Kovra.h"
+#include "MetricsSource.h"
+
+#include <QObject>
+#include <QVector>
+
+class ConnectionWatch;
+class aIC;
+
+// The session's channels and connection as Prometheus reads them, asked at each scrape: what
+// each panel's channel state holds at that moment, its counters as they stand, and the
+// connection's state with the losses counted since the start.
+class SessionMetrics : public QObject, public MetricsSource
+{
+    Q_OBJECT
+
+public:
+    // The panels and the watch are the session's and outlive this.
+    SessionMetrics(const QVector<aIC *> &panels, const ConnectionWatch *watch, Kovra *kovra,
+                   QObject *parent = nullptr);
+
+    ProcessMetrics process() const override;
+    int channelCount() const override { return panels.size(); }
+    ChannelMetrics channel(int index) const override;
+
+private:
+    const QVector<aIC *> panels;
+    const ConnectionWatch *watch;
+    quint64 losses = 0;
+};

@@ -1,0 +1,117 @@
+#include "BoundedWait.h"
+#include "ChannelState.h"
+#include "IniFile.h"
+#include "Monitor.h"
+#include "PrometheusProcess.h"
+#include "SimProcess.h"
+#include "aIC.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Two channels of one CT08 counting 0.2 s at constant rates, so that their values hold still
+// between scrapes: 800 and 200 counts of a full scale of 1000.
+const QByteArray drivers = "[Counter1]\nType=CT08\nChannels=Ch1, Ch2\n"
+                           "[Counter1.Ch1]\nModel=constant\nRate=4000\n"
+                           "[Counter1.Ch2]\nModel=constant\nRate=1000\n";
+const QByteArray modules = "ModuleNames=Fast, Slow\nMonitorCycle=200\n"
+                           "[Fast]\ntype=CT08\nid=1\ndriver=Counter1\nch=Ch1\nparent=1\n"
+                           "full_scale=1000\n"
+                           "[Slow]\ntype=CT08\nid=2\ndriver=Counter1\nch=Ch2\nfull_scale=1000\n"
+                           "[Levels]\nLevelNames=Normal, High\n"
+                           "[Normal]\nLevel=1\nRange=0, 5\n"
+                           "[High]\nLevel=2\nRange=5, 10\nBrink=1\nCycle=500\n";
+
+// A port no one listens on now: the monitor's metrics are served there.
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+} // namespace
+
+// The monitor against the simulated server, scraped by a real Prometheus: what Prometheus
+// stores of each channel is what its panel shows.
+class MetricsRoundTripTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void valuesAsShown();
+    void cleanupTestCase();
+
+private:
+    QString valueOf(const QString &promql);
+
+    std::unique_ptr<IniFile> files;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<IniFile> config;
+    std::unique_ptr<Monitor> monitor;
+    std::unique_ptr<PrometheusProcess> prometheus;
+};
+
+void MetricsRoundTripTest::initTestCase()
+{
+    if (QByteArray(PELUN_PROMETHEUS).isEmpty())
+        QSKIP("prometheus was not found (Debian package prometheus, scripts/setup prometheus)");
+    files = std::make_unique<IniFile>(drivers, QStringLiteral("drivers.ini"));
+    files->writeBeside(QStringLiteral("Pelun.key"), "metrics-key-0 metrics-key-1\n");
+    sim = std::make_unique<SimProcess>(QStringLiteral(KOVRA_SIM_BINARY));
+    QVERIFY(sim->start(
+        { "--port", "0", "--keys", files->folder() + "/Pelun.key", "--config", files->path() }));
+    const quint16 metricsPort = freePort();
+    QVERIFY(metricsPort != 0);
+    config = std::make_unique<IniFile>(
+        "[General]\nKovra IP=127.0.0.1\nKovra Port=" + QByteArray::number(sim->port())
+        + "\nKey File=" + files->folder().toUtf8() + "/Pelun\nMetrics Port="
+        + QByteArray::number(metricsPort) + "\n" + modules);
+    monitor = std::make_unique<Monitor>(config->path());
+    QVERIFY2(monitor->window, qPrintable(monitor->problem));
+    prometheus = std::make_unique<PrometheusProcess>(QStringLiteral(PELUN_PROMETHEUS));
+    QVERIFY2(prometheus->start(metricsPort), qPrintable(prometheus->output()));
+    QVERIFY2(prometheus->waitForUp(), qPrintable(prometheus->output()));
+}
+
+QString MetricsRoundTripTest::valueOf(const QString &promql)
+{
+    const std::optional<QVector<PromSample>> samples = prometheus->query(promql);
+    return samples && samples->size() == 1 ? samples->first().value : QString();
+}
+
+void MetricsRoundTripTest::valuesAsShown()
+{
+    // Prometheus scrapes every second: its newest sample is from after the first values.
+    const auto shown = [this](int panel) {
+        return monitor->session.panels().at(panel)->channel()->displayValue();
+    };
+    QVERIFY(waitUntil(
+        [&] {
+            return valueOf(QStringLiteral("pelun_value{module=\"Slow\"}")).toDouble() == shown(1)
+                && shown(1) > 0.0;
+        },
+        20000));
+    QCOMPARE(valueOf(QStringLiteral("pelun_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"}"))
+                 .toDouble(),
+             shown(0));
+    QCOMPARE(valueOf(QStringLiteral("pelun_level{module=\"Fast\"}")), QStringLiteral("2"));
+    QCOMPARE(valueOf(QStringLiteral("pelun_unacknowledged{module=\"Fast\"}")), QStringLiteral("1"));
+    QCOMPARE(valueOf(QStringLiteral("pelun_unacknowledged{module=\"Slow\"}")), QStringLiteral("0"));
+    QCOMPARE(valueOf(QStringLiteral("pelun_connected")), QStringLiteral("1"));
+    QVERIFY(valueOf(QStringLiteral("pelun_values_total{module=\"Slow\"}")).toDouble() >= 1);
+}
+
+void MetricsRoundTripTest::cleanupTestCase()
+{
+    prometheus.reset();
+    monitor.reset();
+    sim.reset();
+}
+
+QTEST_MAIN(MetricsRoundTripTest)
+#include "tst_metricsroundtrip.moc"
