@@ -27,6 +27,9 @@ AlarmJournalDock::AlarmJournalDock(AlarmJournal *journal, QWidget *parent)
     // Row numbers would change with every new event on top.
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // Rows come seldom: each new one fits the columns to what is in view.
+    connect(journal, &QAbstractItemModel::rowsInserted, table,
+            &QTableView::resizeColumnsToContents);
     table->addAction(exportJournal);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     setWidget(table);

@@ -69,8 +69,8 @@ void MetricsRoundTripTest::initTestCase()
     QVERIFY(metricsPort != 0);
     config = std::make_unique<IniFile>(
         "[General]\nKovra IP=127.0.0.1\nKovra Port=" + QByteArray::number(sim->port())
-        + "\nKey File=" + files->folder().toUtf8() + "/Pelun\nMetrics Port="
-        + QByteArray::number(metricsPort) + "\n" + modules);
+        + "\nKey File=" + files->folder().toUtf8()
+        + "/Pelun\nMetrics Port=" + QByteArray::number(metricsPort) + "\n" + modules);
     monitor = std::make_unique<Monitor>(config->path());
     QVERIFY2(monitor->window, qPrintable(monitor->problem));
     prometheus = std::make_unique<PrometheusProcess>(QStringLiteral(PELUN_PROMETHEUS));
@@ -96,9 +96,10 @@ void MetricsRoundTripTest::valuesAsShown()
                 && shown(1) > 0.0;
         },
         20000));
-    QCOMPARE(valueOf(QStringLiteral("pelun_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"}"))
-                 .toDouble(),
-             shown(0));
+    QCOMPARE(
+        valueOf(QStringLiteral("pelun_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"}"))
+            .toDouble(),
+        shown(0));
     QCOMPARE(valueOf(QStringLiteral("pelun_level{module=\"Fast\"}")), QStringLiteral("2"));
     QCOMPARE(valueOf(QStringLiteral("pelun_unacknowledged{module=\"Fast\"}")), QStringLiteral("1"));
     QCOMPARE(valueOf(QStringLiteral("pelun_unacknowledged{module=\"Slow\"}")), QStringLiteral("0"));
