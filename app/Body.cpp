@@ -7,6 +7,7 @@
 #include "ConnectionWatch.h"
 #include "FrameClock.h"
 #include "Session.h"
+#include "ValueWatch.h"
 #include "WindowActions.h"
 #include "WindowFit.h"
 #include "aIC.h"
@@ -78,22 +79,23 @@ void Body::soundAlarms()
 }
 
 // The title ends in the connection's state and the count of unacknowledged alarms; the status
-// line names those alarms before it tells of the connection.
+// line names those alarms, then a server that has fallen silent, then the connection.
 void Body::showState()
 {
     const ConnectionWatch *watch = session.connection();
     const AlarmBoard *alarms = session.alarms();
-    const auto tell = [this, watch, alarms] {
+    const ValueWatch *values = session.valueWatch();
+    const auto tell = [this, watch, alarms, values] {
         const int count = alarms->unacknowledgedCount();
         setWindowTitle(count == 0
                            ? watch->title()
                            : tr("%1 \u00b7 %2 unacknowledged").arg(watch->title()).arg(count));
-        const QString named = alarms->summary();
-        connectionStatus->setText(named.isEmpty()
-                                      ? watch->statusText()
-                                      : named + QStringLiteral(" \u00b7 ") + watch->statusText());
+        QStringList parts { alarms->summary(), values->silence(), watch->statusText() };
+        parts.removeAll(QString());
+        connectionStatus->setText(parts.join(QStringLiteral(" \u00b7 ")));
     };
     connect(watch, &ConnectionWatch::changed, this, tell);
     connect(alarms, &AlarmBoard::changed, this, tell);
+    connect(values, &ValueWatch::silenceChanged, this, tell);
     tell();
 }

@@ -49,6 +49,7 @@ public:
     const QVector<ModuleConfig> &modules() const { return moduleList; }
     const ConnectionWatch *connection() const { return watch; }
     AlarmBoard *alarms() const { return alarmBoard; }
+    const ValueWatch *valueWatch() const { return values; }
     AlarmJournal *journal() const { return alarmJournal; }
 
 private:

@@ -1,5 +1,7 @@
 #include "ValueWatch.h"
 
+#include "ChannelState.h"
+#include "ConnectionWatch.h"
 #include "ValueAge.h"
 #include "aIC.h"
 
@@ -26,6 +28,20 @@ void ValueWatch::setConnection(bool isLoggedIn, const QString &state)
 void ValueWatch::review()
 {
     const qint64 now = ValueAge::now();
-    for (aIC *panel : panels)
+    qint64 lastNews = 0;
+    for (aIC *panel : panels) {
         panel->review(now, loggedIn, config.staleAfterMs, config.valueTimeoutMs);
+        lastNews = std::max(lastNews, panel->channel()->age().lastNews());
+    }
+    const qint64 quietMs = now - lastNews;
+    const QString silence
+        = loggedIn && !panels.isEmpty() && config.staleAfterMs > 0 && quietMs > config.staleAfterMs
+        ? tr("logged in, no values for %1 s").arg(quietMs / 1000)
+        : QString();
+    if (silence == silent)
+        return;
+    if (silent.isEmpty())
+        qCWarning(lcConnection).noquote() << silence;
+    silent = silence;
+    emit silenceChanged();
 }

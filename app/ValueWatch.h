@@ -25,11 +25,19 @@ public:
 
     void setConnection(bool loggedIn, const QString &state);
 
+    // "logged in, no values for 12 s" once no panel has had a value for "Stale After" while
+    // logged in: the server took the login and then fell silent. Empty otherwise.
+    const QString &silence() const { return silent; }
+
+signals:
+    void silenceChanged();
+
 private:
     void review();
 
     const QVector<aIC *> panels;
     const SupervisionConfig config;
     bool loggedIn = false;
+    QString silent;
     QTimer timer;
 };

@@ -116,6 +116,7 @@ public:
     // Ages on one monotonic clock (ValueAge::now()): when the value came and the connection
     // was last logged in, for staleness and the watchdog.
     ValueAge &age() { return ages; }
+    const ValueAge &age() const { return ages; }
 
 signals:
     // A blink tick of a level that asks for an alert at each blink.

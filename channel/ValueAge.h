@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 // When a panel's value came and when its connection was last logged in, on one monotonic
 // clock in milliseconds: what the window's one timer needs to tell a stale value, and when a
 // parent panel should ask its driver again.
@@ -19,6 +21,8 @@ public:
     // Whether valueTimeoutMs (0: never) have passed without a value since the login, the last
     // value or the last nudge; if so, the nudge is counted as made at `at`.
     bool nudgeDue(qint64 at, int valueTimeoutMs);
+    // The last news of the channel: its last value, or the login when none came since.
+    qint64 lastNews() const { return std::max(lastLogin, hasValue ? lastValue : 0); }
 
 private:
     bool hasValue = false;

@@ -23,6 +23,7 @@ private slots:
     void watchdogAsksAgainOncePerTimeout();
     void errorAnswersAreNoValues_data();
     void errorAnswersAreNoValues();
+    void silentServerIsNamed();
     void valueTexts_data();
     void valueTexts();
     void staleReasons_data();
@@ -162,6 +163,24 @@ void ConnectionWindowTest::errorAnswersAreNoValues()
     QVERIFY(ok);
     QTEST(rig.exchange(answer, &ok), "sent");
     QVERIFY(ok);
+}
+
+// A server that takes the login and then sends no values looks logged in; the status line
+// says that nothing comes, until something does.
+void ConnectionWindowTest::silentServerIsNamed()
+{
+    // Longer than the window's one-second look at the values, so that a value clears the note
+    // at the next look.
+    MonitorRig rig(parentPanel("Stale After=2500\n"));
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    QVERIFY(!status(rig).contains(QStringLiteral("no values")));
+    QTRY_VERIFY_WITH_TIMEOUT(status(rig).contains(QStringLiteral("logged in, no values for ")),
+                             8000);
+    QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
+    rig.exchange("d.c>Pelun.1 @GetValue 5\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!status(rig).contains(QStringLiteral("no values")), 3000);
 }
 
 void ConnectionWindowTest::valueTexts_data()
