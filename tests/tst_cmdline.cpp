@@ -59,7 +59,8 @@ class CommandLineTest : public QObject
 private slots:
     void commandLines_data();
     void commandLines();
-    void unreadableConfigurationSaysOneLine();
+    void unusableConfigurationSaysOneLine_data();
+    void unusableConfigurationSaysOneLine();
 };
 
 void CommandLineTest::commandLines_data()
@@ -134,6 +135,21 @@ void CommandLineTest::commandLines_data()
         << "Pelun.ini: [General] Key File: cannot open Pelun.key ({dir}/Pelun.key): No such file "
            "or "
            "directory";
+    QTest::newRow("a start on a file that does not parse")
+        << QStringList { "-c", "Pelun.ini" } << localConfig + "ModuleNames=M\n[M\nid=1\n"
+        << 1 << false << "pelun: Pelun.ini:6: section header '[M' has no closing ']'" << QString();
+    QTest::newRow("a start on a default file that does not parse")
+        << QStringList() << localConfig + "Kovra Port 7000\n"
+        << 1 << false
+        << "pelun: Pelun.ini:5: 'Kovra Port 7000' is neither key=value, a [section] header nor a "
+           "comment"
+        << QString();
+    QTest::newRow("--check of a file that does not parse")
+        << QStringList { "--check" } << QByteArray("[General]\n# server\nKey File=present\n[M\n")
+        << 2 << true
+        << "Pelun.ini:2: '# server' is neither key=value, a [section] header nor a comment "
+           "(comments start with ';')"
+        << "Pelun.ini:4: section header '[M' has no closing ']'";
     QTest::newRow("--check of a missing named file")
         << QStringList { "--check", "-c", "nosuch.ini" } << localConfig << 1 << false
         << "pelun: cannot read configuration file 'nosuch.ini': No such file or directory"
@@ -174,12 +190,19 @@ void CommandLineTest::commandLines()
         QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
-// The one line is all there is: no window, no key-file message, nothing on standard output.
-void CommandLineTest::unreadableConfigurationSaysOneLine()
+void CommandLineTest::unusableConfigurationSaysOneLine_data()
 {
-    const IniFile workDir(localConfig);
-    const Outcome outcome
-        = run(workDir.folder(), { QStringLiteral("-c"), QStringLiteral("x.ini") });
+    QTest::addColumn<QString>("file");
+    QTest::newRow("cannot be read") << QStringLiteral("x.ini");
+    QTest::newRow("does not parse") << QStringLiteral("Pelun.ini");
+}
+
+// The one line is all there is: no window, no key-file message, nothing on standard output.
+void CommandLineTest::unusableConfigurationSaysOneLine()
+{
+    QFETCH(QString, file);
+    const IniFile workDir(localConfig + "[M\nid=1\n[N\nid=2\n");
+    const Outcome outcome = run(workDir.folder(), { QStringLiteral("-c"), file });
     QCOMPARE(outcome.status, 1);
     QCOMPARE(outcome.err.size(), 1);
     QVERIFY(outcome.out.isEmpty());
