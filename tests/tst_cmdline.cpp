@@ -59,6 +59,8 @@ class CommandLineTest : public QObject
 private slots:
     void commandLines_data();
     void commandLines();
+    void qtOptionsAreSetAside_data();
+    void qtOptionsAreSetAside();
     void unusableConfigurationSaysOneLine_data();
     void unusableConfigurationSaysOneLine();
 };
@@ -188,6 +190,79 @@ void CommandLineTest::commandLines()
         QCOMPARE(lines.value(1), expanded(second));
     if (first.isEmpty())
         QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+void CommandLineTest::qtOptionsAreSetAside_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("first"); // on standard output
+
+    // Every option that Qt 5.15's application objects and X11 platform plugin take, with a
+    // value where it takes one: none of them is the program's, nor its value.
+    const QList<QStringList> qtOptions {
+        { "-platform", "offscreen" },
+        { "-platformpluginpath", "/nowhere" },
+        { "-platformtheme", "none" },
+        { "-plugin", "none" },
+        { "-qwindowgeometry", "400x300+10+10" },
+        { "-qwindowtitle", "Plant -c" },
+        { "-qwindowicon", "pelun.svg" },
+        { "-style", "Fusion" },
+        { "-style=Fusion" },
+        { "-stylesheet", "look.qss" },
+        { "-stylesheet=look.qss" },
+        { "-session", "s1" },
+        { "-session=s1" },
+        { "-reverse" },
+        { "-widgetcount" },
+        { "-title", "Plant" },
+        { "-icon", "pelun.svg" },
+        { "-name", "pelun" },
+        { "-nograb" },
+        { "-dograb" },
+        { "-testability" },
+        { "-display", ":0" },
+        { "-geometry", "400x300" },
+        { "-visual", "TrueColor" },
+        { "-ncols", "16" },
+        { "-cmap" },
+        { "-im", "xim" },
+        { "-inputstyle", "onthespot" },
+        { "-sync" },
+        { "-qmljsdebugger=port:3768" },
+        { "-qmljsdebugger", "port:3768" },
+        { "-qdevel" },
+        { "-qdebug" },
+        { "--platform", "offscreen" },
+    };
+    const QString version = QStringLiteral("pelun " PELUN_VERSION);
+    for (const QStringList &option : qtOptions)
+        QTest::newRow(qPrintable(option.join(QLatin1Char(' ')) + QStringLiteral(" --version")))
+            << option + QStringList { "--version" } << 0 << version;
+    QTest::newRow("--version between two")
+        << QStringList { "-platform", "offscreen", "--version", "-reverse" } << 0 << version;
+    QTest::newRow("--help") << QStringList { "-style", "Fusion", "--help", "-nograb" } << 0
+                            << "Usage: {program} [options]";
+    QTest::newRow("--check") << QStringList { "-platform", "offscreen", "--check", "-title", "T" }
+                             << 0 << QString();
+    QTest::newRow("-c after them")
+        << QStringList { "-name", "pelun", "-testability", "--check", "-c", "Pelun.ini" } << 0
+        << QString();
+}
+
+void CommandLineTest::qtOptionsAreSetAside()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, first);
+    const IniFile workDir("[General]\nKey File=present\n");
+    workDir.writeBeside(QStringLiteral("present.key"), "k0\n");
+    const Outcome outcome = run(workDir.folder(), arguments);
+    QVERIFY2(outcome.err.isEmpty(), qPrintable(outcome.err.join(QLatin1Char('\n'))));
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(outcome.out.value(0),
+             QString(first).replace(QStringLiteral("{program}"), QStringLiteral(PELUN_BINARY)));
 }
 
 void CommandLineTest::unusableConfigurationSaysOneLine_data()
