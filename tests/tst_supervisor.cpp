@@ -91,8 +91,7 @@ constexpr int scaledMinuteMs = 60000 / scale;
 QStringList connectionWarnings;
 QtMessageHandler nextHandler = nullptr;
 
-void keepConnectionWarnings(QtMsgType type, const QMessageLogContext &context,
-                            const QString &text)
+void keepConnectionWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type == QtWarningMsg && qstrcmp(context.category, "pelun.connection") == 0)
         connectionWarnings.append(text);
@@ -117,8 +116,7 @@ public:
         QObject::connect(&kovra, &Kovra::LinkStateChanged, [this](Kovra::LinkState state) {
             if (state == Kovra::LinkState::Lost)
                 losses.append({ supervisor.nextAttemptNumber(),
-                                QDateTime::currentDateTime().msecsTo(
-                                    supervisor.nextAttemptAt()) });
+                                QDateTime::currentDateTime().msecsTo(supervisor.nextAttemptAt()) });
             else if (state == Kovra::LinkState::LoggedIn)
                 ++logins;
         });
@@ -272,8 +270,9 @@ void SupervisorTest::lossesInWords()
     QVERIFY(rig.waitForLosses(1));
     const QString status = rig.watch.statusText();
     QVERIFY2(status.startsWith(QStringLiteral("reconnecting \u00b7 since ")), qPrintable(status));
-    QVERIFY2(status.contains(QStringLiteral(" \u00b7 last loss: ") + loss + " \u00b7 attempt 1 at "),
-             qPrintable(status));
+    QVERIFY2(
+        status.contains(QStringLiteral(" \u00b7 last loss: ") + loss + " \u00b7 attempt 1 at "),
+        qPrintable(status));
     QVERIFY(connectionWarnings.isEmpty());
 }
 
