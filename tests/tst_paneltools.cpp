@@ -76,12 +76,20 @@ template<typename Dialog> void answerNextDialog(std::function<void(Dialog *)> an
     poll->start(10);
 }
 
+// Chooses `path` in the dialog as the operator would. The file name field must not have the
+// focus: a visible dialog leaves the text of a focused field as it is, and so keeps the name
+// it suggested, whenever its window was activated before the answer came.
+void choose(QFileDialog *dialog, const QString &path)
+{
+    if (QWidget *focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
+}
+
 void chooseFile(const QString &path)
 {
-    answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    answerNextDialog<QFileDialog>([path](QFileDialog *dialog) { choose(dialog, path); });
 }
 
 } // namespace
@@ -451,8 +459,7 @@ void PanelToolsTest::unwritableExportSaysSo()
             said = box->text();
             box->accept();
         });
-        dialog->selectFile(missing);
-        static_cast<QDialog *>(dialog)->accept();
+        choose(dialog, missing);
     });
     QMenu *menu = openMenu();
     QVERIFY(menu);
@@ -498,8 +505,7 @@ void PanelToolsTest::fullDiskSaysWhy()
         });
         // The file is there: replacing it is what is asked.
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->selectFile(disk.filePath(QStringLiteral("saved")));
-        static_cast<QDialog *>(dialog)->accept();
+        choose(dialog, disk.filePath(QStringLiteral("saved")));
     });
     QMenu *menu = openMenu();
     QVERIFY(menu);
