@@ -1,4 +1,5 @@
 #include "Kovra.h"
+#include "KovraRig.h"
 #include "LoopbackPeer.h"
 
 #include <QTemporaryDir>
@@ -32,12 +33,7 @@ class Rig
 public:
     explicit Rig(const QString &port)
     {
-        QFile file(dir.filePath(QStringLiteral("n.key")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("k0 k1\n");
-        file.close();
-        kovra.SetUp(QStringLiteral("127.0.0.1"), port, QStringLiteral("n"),
-                    dir.filePath(QStringLiteral("n")));
+        setUpTestClient(kovra, dir, port);
         QObject::connect(&kovra, &Kovra::LinkStateChanged,
                          [this](State state, const QString &reason) {
                              states << state;

@@ -1,8 +1,8 @@
 #include "ConnectionSupervisor.h"
 #include "ConnectionWatch.h"
 #include "Kovra.h"
+#include "KovraRig.h"
 
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -106,12 +106,7 @@ class Rig
 public:
     explicit Rig(const QString &port)
     {
-        QFile keys(dir.filePath(QStringLiteral("n.key")));
-        if (keys.open(QIODevice::WriteOnly))
-            keys.write("k0 k1\n");
-        keys.close();
-        kovra.SetUp(QStringLiteral("127.0.0.1"), port, QStringLiteral("n"),
-                    dir.filePath(QStringLiteral("n")));
+        setUpTestClient(kovra, dir, port);
         // After the supervisor's own: its choice of the next attempt is made by then.
         QObject::connect(&kovra, &Kovra::LinkStateChanged, [this](Kovra::LinkState state) {
             if (state == Kovra::LinkState::Lost)
