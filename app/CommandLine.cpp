@@ -10,17 +10,30 @@ namespace {
 // takes from the command line when the window starts. The options are parsed before that
 // object exists, so these are taken out first: read as the parser reads one dash, "-platform"
 // would be the short options -p -l -a ..., and "-c FILE" keeps its compact form "-cFILE".
+// They are those of Qt 5.15's QCoreApplication, QGuiApplication, QApplication and its X11
+// platform plugin (xcb), and the X11 options of earlier versions that scripts may still pass.
 const QStringList qtOptionsWithValue {
-    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
-    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
-    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-    QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
-    QStringLiteral("display"),         QStringLiteral("geometry"),
-    QStringLiteral("style"),           QStringLiteral("stylesheet"),
-    QStringLiteral("qmljsdebugger")
+    // QGuiApplication
+    QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("session"),
+    QStringLiteral("geometry"), QStringLiteral("title"), QStringLiteral("icon"),
+    // QCoreApplication: the QML debugger's settings
+    QStringLiteral("qmljsdebugger"),
+    // QApplication
+    QStringLiteral("style"), QStringLiteral("stylesheet"),
+    // xcb
+    QStringLiteral("display"), QStringLiteral("name"), QStringLiteral("visual"),
+    // X11 of Qt 4
+    QStringLiteral("ncols"), QStringLiteral("im"), QStringLiteral("inputstyle")
 };
-const QStringList qtOptionsWithoutValue { QStringLiteral("reverse"),
-                                          QStringLiteral("widgetcount") };
+const QStringList qtOptionsWithoutValue {
+    QStringLiteral("reverse"),     QStringLiteral("testability"), // QGuiApplication
+    QStringLiteral("widgetcount"), QStringLiteral("qdevel"),
+    QStringLiteral("qdebug"), // QApplication
+    QStringLiteral("nograb"),      QStringLiteral("dograb"), // xcb
+    QStringLiteral("sync"),        QStringLiteral("cmap") // X11 of Qt 4
+};
 
 // The option's name without its dashes and any "=value"; empty for what is not an option.
 QString qtOptionName(const QString &argument)
@@ -70,7 +83,8 @@ CommandLine::CommandLine()
 
 bool CommandLine::parse(const QStringList &arguments)
 {
-    return parser.parse(withoutQtOptions(arguments));
+    ownArguments = withoutQtOptions(arguments);
+    return parser.parse(ownArguments);
 }
 
 bool CommandLine::helpOrVersionRequested() const
@@ -81,6 +95,8 @@ bool CommandLine::helpOrVersionRequested() const
 
 void CommandLine::showHelpOrVersion(const QCoreApplication &app)
 {
-    parser.process(app);
+    Q_UNUSED(app) // the help's program name is read from it
+    // The arguments without Qt's own, which the parser would not know.
+    parser.process(ownArguments);
     std::exit(0); // not reached: process() has printed and ended the program
 }

@@ -31,6 +31,7 @@ public:
 
 private:
     QCommandLineParser parser;
+    QStringList ownArguments;
     const QCommandLineOption configOption;
     const QCommandLineOption checkOption;
 };

@@ -1,6 +1,7 @@
 #include "ConfigReport.h"
 
 #include "ConfigCheck.h"
+#include "IniSyntax.h"
 #include "KeyFileCheck.h"
 
 #include <QDir>
@@ -35,7 +36,39 @@ QString missingDefaultFile(const QString &file, bool named)
         .arg(file, QDir::currentPath());
 }
 
+// "FILE:LINE: problem" for each place where the file does not parse; nothing for a file
+// that is not there or cannot be read, which is told otherwise.
+QStringList syntaxErrors(const QString &file)
+{
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return QStringList();
+    const QByteArray bytes = text.readAll();
+    QStringList lines;
+    for (const IniSyntaxError &error : iniSyntaxErrors(bytes))
+        lines.append(QStringLiteral("%1:%2: %3").arg(file).arg(error.line).arg(error.problem));
+    if (!lines.isEmpty() || bytes.startsWith("\xef\xbb\xbf"))
+        return lines;
+    // Anything else QSettings cannot read. It parses each section when it is first read:
+    // allKeys() reads them all. A UTF-8 byte order mark is no error, though QSettings says so:
+    // it takes the mark for a line of its own, and reads every key as written.
+    const auto settings = openAsTheProgramDoes(file);
+    settings->allKeys();
+    if (settings->status() == QSettings::FormatError)
+        lines.append(QStringLiteral("%1: does not parse as an INI file").arg(file));
+    return lines;
+}
+
 } // namespace
+
+bool parses(const QString &file, QString *reason)
+{
+    const QStringList errors = syntaxErrors(file);
+    if (errors.isEmpty())
+        return true;
+    *reason = errors.first();
+    return false;
+}
 
 bool readable(const QString &file, QString *reason)
 {
@@ -64,6 +97,7 @@ int check(const QString &file, bool named)
     QStringList lines;
     if (const QString missing = missingDefaultFile(file, named); !missing.isEmpty())
         lines.append(missing);
+    lines += syntaxErrors(file);
     const auto settings = openAsTheProgramDoes(file);
     for (const ConfigFinding &finding : checkConfiguration(*settings) + checkKeyFile(*settings))
         lines.append(formatFinding(file, finding));

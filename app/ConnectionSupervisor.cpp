@@ -2,22 +2,35 @@
 
 #include <algorithm>
 
-ConnectionSupervisor::ConnectionSupervisor(Kovra *kovra, int intervalMs, QObject *parent,
-                                           int loginLimitMs)
+ConnectionSupervisor::ConnectionSupervisor(Kovra *kovra, int intervalMs, QObject *parent)
+    : ConnectionSupervisor(kovra, Timing { intervalMs }, parent)
+{
+}
+
+ConnectionSupervisor::ConnectionSupervisor(Kovra *kovra, const Timing &timing, QObject *parent)
     : QObject(parent)
     , kovra(kovra)
-    , intervalMs(intervalMs)
-    , waitMs(intervalMs)
+    , timing(timing)
+    , waitMs(timing.intervalMs)
 {
     retryTimer.setSingleShot(true);
     loginTimer.setSingleShot(true);
-    loginTimer.setInterval(loginLimitMs);
+    loginTimer.setInterval(timing.loginLimitMs);
+    steadyTimer.setSingleShot(true);
+    steadyTimer.setInterval(timing.steadyMs);
     connect(&retryTimer, &QTimer::timeout, this, &ConnectionSupervisor::retry);
     connect(&loginTimer, &QTimer::timeout, this, &ConnectionSupervisor::loginTooSlow);
+    connect(&steadyTimer, &QTimer::timeout, this, &ConnectionSupervisor::startOver);
     connect(kovra, &Kovra::LinkStateChanged, this, &ConnectionSupervisor::linkChanged);
     // The first attempt may have failed before the supervisor was there to see it.
     if (kovra->linkState() == Kovra::LinkState::Lost)
         linkChanged(Kovra::LinkState::Lost);
+}
+
+void ConnectionSupervisor::valueArrived()
+{
+    if (kovra->linkState() == Kovra::LinkState::LoggedIn)
+        startOver();
 }
 
 void ConnectionSupervisor::linkChanged(Kovra::LinkState state)
@@ -28,20 +41,28 @@ void ConnectionSupervisor::linkChanged(Kovra::LinkState state)
         break;
     case Kovra::LinkState::LoggedIn:
         loginTimer.stop();
-        attempts = 0;
-        waitMs = intervalMs;
+        steadyTimer.start();
         break;
     case Kovra::LinkState::Lost:
         loginTimer.stop();
+        steadyTimer.stop();
         // Started from a timer, never from inside the client's own signals: ReConnect replaces
         // the socket that may be emitting this very signal.
         nextAttempt = QDateTime::currentDateTime().addMSecs(waitMs);
         retryTimer.start(waitMs);
-        waitMs = int(std::max<qint64>(intervalMs, std::min<qint64>(2LL * waitMs, longestWaitMs)));
+        waitMs = int(std::max<qint64>(timing.intervalMs,
+                                      std::min<qint64>(2LL * waitMs, timing.longestWaitMs)));
         break;
     default:
         break;
     }
+}
+
+void ConnectionSupervisor::startOver()
+{
+    steadyTimer.stop();
+    attempts = 0;
+    waitMs = timing.intervalMs;
 }
 
 void ConnectionSupervisor::retry()

@@ -2,6 +2,8 @@
 
 #include "ConnectionSupervisor.h"
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcConnection, "pelun.connection")
 
 namespace {
@@ -23,6 +25,7 @@ ConnectionWatch::ConnectionWatch(Kovra *kovra, const QString &nodeName,
     , since(QDateTime::currentDateTime())
 {
     connect(kovra, &Kovra::LinkStateChanged, this, &ConnectionWatch::linkChanged);
+    connect(kovra, &Kovra::ChallengeNotANumber, this, &ConnectionWatch::challengeNotANumber);
 }
 
 QString ConnectionWatch::word() const
@@ -61,6 +64,8 @@ QString ConnectionWatch::statusText() const
     QStringList parts { stateInWords(), QStringLiteral("since ") + clockTime(since) };
     if (!lastLoss.isEmpty())
         parts << QStringLiteral("last loss: ") + lastLoss;
+    if (!challengeNote.isEmpty())
+        parts << challengeNote;
     if (state == Kovra::LinkState::Lost && supervisor && supervisor->retryPending())
         parts << QStringLiteral("attempt %1 at %2")
                      .arg(supervisor->nextAttemptNumber())
@@ -75,6 +80,25 @@ void ConnectionWatch::linkChanged(Kovra::LinkState newState, const QString &reas
     since = QDateTime::currentDateTime();
     if (newState == Kovra::LinkState::Lost)
         lastLoss = reason;
+    if (newState == Kovra::LinkState::Connecting)
+        challengeNote.clear();
     qCInfo(lcConnection).noquote() << statusText();
+    emit changed();
+}
+
+// The key that 0 selects went out all the same, as the protocol has it; the operator is told,
+// since a server that sends no number most likely refuses that key. The line is shown cut
+// short and printable: it comes from the network.
+void ConnectionWatch::challengeNotANumber(const QString &challenge)
+{
+    constexpr int longest = 40;
+    QString shown = challenge.left(longest);
+    std::replace_if(
+        shown.begin(), shown.end(), [](QChar c) { return !c.isPrint(); }, QLatin1Char('?'));
+    if (challenge.size() > longest)
+        shown += QChar(0x2026);
+    challengeNote
+        = QStringLiteral("the server's challenge '%1' is not a number; key 0 was sent").arg(shown);
+    qCWarning(lcConnection).noquote() << challengeNote;
     emit changed();
 }

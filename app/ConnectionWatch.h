@@ -26,7 +26,8 @@ public:
     // One of connecting, connected, disconnected, reconnecting.
     QString word() const;
     QString title() const;
-    // State in words, server, node, since when, the last loss and the next attempt.
+    // State in words, server, node, since when, the last loss, a challenge that was no number
+    // and the next attempt.
     QString statusText() const;
 
 signals:
@@ -34,6 +35,7 @@ signals:
 
 private:
     void linkChanged(Kovra::LinkState newState, const QString &reason);
+    void challengeNotANumber(const QString &challenge);
     QString stateInWords() const;
 
     const Kovra *kovra;
@@ -42,4 +44,6 @@ private:
     Kovra::LinkState state;
     QDateTime since;
     QString lastLoss;
+    // Of the current attempt: the server's challenge was no number.
+    QString challengeNote;
 };

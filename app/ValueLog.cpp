@@ -38,11 +38,9 @@ ValueLog *ValueLog::start(const QSettings &settings, const QVector<aIC *> &panel
 
 ValueLog::ValueLog(const QString &path, QObject *parent)
     : QObject(parent)
-    , file(path)
 {
-    // Unbuffered: each line goes to the system as it is written, not when a buffer fills.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        stop(file.errorString());
+    if (const QString failure = file.open(path); !failure.isEmpty())
+        stop(failure);
 }
 
 void ValueLog::watch(const aIC *panel)
@@ -63,11 +61,10 @@ void ValueLog::append(const QString &moduleName, const QString &chAddress, const
     fields.insert(2, chAddress);
     QString text = Csv::line(fields);
     // Asked each time, since the file may have been emptied from outside (rotation) since.
-    if (file.size() == 0)
+    if (file.isEmpty())
         text.prepend(Csv::line(logHeader()));
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        stop(file.errorString());
+    if (const QString failure = file.append(text); !failure.isEmpty())
+        stop(failure);
 }
 
 void ValueLog::stop(const QString &reason)

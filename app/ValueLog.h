@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "WholeLineFile.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -13,8 +14,9 @@ struct TakenValue;
 // per value, appended and handed to the system at once, so that a crash of the monitor loses
 // nothing already taken. The file is opened for appending, so rotation by truncating it in
 // place (logrotate's copytruncate) just lets the next line start the file again, with its
-// header. When the file cannot be opened or written, one warning says so and logging ends;
-// the monitor goes on measuring either way.
+// header. Each value's line is written whole or not at all (WholeLineFile), so a full disk
+// leaves no torn line. When the file cannot be opened or written, one warning says so, with
+// the system's reason, and logging ends; the monitor goes on measuring either way.
 class ValueLog : public QObject
 {
     Q_OBJECT
@@ -32,5 +34,5 @@ private:
     void append(const QString &moduleName, const QString &chAddress, const TakenValue &value);
     void stop(const QString &reason);
 
-    QFile file;
+    WholeLineFile file;
 };

@@ -25,8 +25,8 @@ void tell(const QString &lines)
 } // namespace
 
 // Exit status: 0 after the window closed or after help, version or a clean check; 1 for a
-// configuration or key file that cannot be read; 2 for a bad command line or a check with
-// findings.
+// configuration or key file that cannot be read, or a configuration that does not parse; 2
+// for a bad command line or a check with findings.
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("pelun"));
@@ -48,6 +48,10 @@ int main(int argc, char *argv[])
     if (commandLine.configGiven() && !ConfigReport::readable(configFile, &reason)) {
         tell(QStringLiteral("pelun: cannot read configuration file '%1': %2")
                  .arg(configFile, reason));
+        return 1;
+    }
+    if (!commandLine.checkRequested() && !ConfigReport::parses(configFile, &reason)) {
+        tell(QStringLiteral("pelun: ") + reason);
         return 1;
     }
     if (commandLine.checkRequested()) {

@@ -18,9 +18,9 @@ QStringList readKeys(QIODevice &device)
     return keys;
 }
 
-int challengeNumber(const QByteArray &line)
+int challengeNumber(const QByteArray &line, bool *isNumber)
 {
-    return line.simplified().toInt();
+    return line.simplified().toInt(isNumber);
 }
 
 QString keyAt(const QStringList &keys, int n)

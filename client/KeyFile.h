@@ -13,8 +13,9 @@ namespace KeyFile {
 // Every whitespace-delimited word of the device, in order.
 QStringList readKeys(QIODevice &device);
 
-// The challenge line as a decimal number; a line that is not one gives 0.
-int challengeNumber(const QByteArray &line);
+// The challenge line as a decimal number; a line that is not one gives 0, and says so in
+// `isNumber` when given.
+int challengeNumber(const QByteArray &line, bool *isNumber = nullptr);
 
 // The key at n modulo the number of keys; a negative n takes the non-negative remainder, so
 // the position always lies within the list. No keys give the empty text.

@@ -197,13 +197,15 @@ void Kovra::socketClosed()
 }
 
 // A server that refuses the key closes the connection at once, either without confirming or
-// right after its confirmation, which the client cannot tell from a welcome.
+// right after its confirmation, which the client cannot tell from a welcome. One that sent a
+// line after the confirmation has taken the key.
 QString Kovra::closeReason() const
 {
     constexpr qint64 refusalWindowMs = 1000;
     const bool justAfterHandshake
         = (link == LinkState::AwaitingChallenge && authState == AwaitConfirm)
-        || (link == LinkState::LoggedIn && !loggedInFor.hasExpired(refusalWindowMs));
+        || (link == LinkState::LoggedIn && linesSinceConfirmation == 0
+            && !loggedInFor.hasExpired(refusalWindowMs));
     return justAfterHandshake ? QStringLiteral("closed right after the handshake")
                               : QStringLiteral("closed by the server");
 }
@@ -223,10 +225,16 @@ void Kovra::ReceiveMessageFromKovra()
     case AwaitChallenge: {
         if (!readLine(length))
             return;
-        const int n = KeyFile::challengeNumber(QByteArray::fromRawData(lineBuffer, int(length)));
+        const QByteArray challenge = QByteArray::fromRawData(lineBuffer, int(length));
+        bool isNumber = false;
+        const int n = KeyFile::challengeNumber(challenge, &isNumber);
         const QByteArray reply = QStringLiteral("%1 %2\n").arg(name, KeyAt(n)).toLatin1();
         authState = AwaitConfirm;
+        // The confirmation that comes next is skipped, not counted.
+        linesSinceConfirmation = 0;
         reading->write(reply);
+        if (!isNumber)
+            emit ChallengeNotANumber(QString::fromUtf8(challenge.simplified()));
         // What came with the challenge waits for the server's next data.
         return;
     }
@@ -262,6 +270,7 @@ bool Kovra::readLine(qint64 &length)
             continue;
         }
         length = read - 1;
+        ++linesSinceConfirmation;
         return true;
     }
     return false;

@@ -65,6 +65,9 @@ signals:
     // and every answer that none of the signals above carries (a refused command's error).
     void LinkStateChanged(Kovra::LinkState state, const QString &reason);
     void AnsOther(const SMsg &msg);
+    // The server's challenge was no number: it was read as 0, and the key that 0 selects was
+    // sent, as the protocol has it. `challenge` is the line as received, simplified.
+    void ChallengeNotANumber(const QString &challenge);
 
 public slots:
     void ReceiveMessageFromKovra();
@@ -110,6 +113,8 @@ private:
     QElapsedTimer loggedInFor;
     // Whether this connection has already told of a line dropped before the login.
     bool dropNoted = false;
+    // Lines received since the confirmation: a server that sent any has taken the key.
+    int linesSinceConfirmation = 0;
 };
 
 Q_DECLARE_METATYPE(Kovra *)

@@ -24,7 +24,7 @@ if(PELUN_SANITIZE)
     add_link_options(${pelun_sanitize_flags})
     set(pelun_suppressions ${PROJECT_SOURCE_DIR}/tests/sanitizer)
     list(APPEND PELUN_TEST_ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
+        "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:suppressions=${pelun_suppressions}/asan.supp"
         "LSAN_OPTIONS=suppressions=${pelun_suppressions}/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${pelun_suppressions}/ubsan.supp")
 endif()

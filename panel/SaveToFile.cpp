@@ -1,25 +1,57 @@
 #include "SaveToFile.h"
 
+#include "FileDescriptor.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
 
 namespace SaveToFile {
+namespace {
 
-QString write(const QString &path, const Writer &write)
+// QSaveFile alone would commit a file whose buffered bytes could not be written (it checks
+// only the writes that reached the disk before the commit), so the bytes go to the system
+// directly, and are on the disk, before the commit.
+QString replace(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    if (!write(file)) {
-        const QString reason = file.errorString();
+    QString failure = FileDescriptor::writeAll(file.handle(), content);
+    if (failure.isEmpty())
+        failure = FileDescriptor::syncToDisk(file.handle());
+    if (!failure.isEmpty()) {
         file.cancelWriting();
-        return reason;
+        return failure;
     }
     if (!file.commit())
         return file.errorString();
     return QString();
+}
+
+QString writeInto(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    return FileDescriptor::writeAll(file.handle(), content);
+}
+
+} // namespace
+
+QString write(const QString &path, const Writer &write)
+{
+    QBuffer content;
+    content.open(QIODevice::WriteOnly);
+    if (!write(content))
+        return QCoreApplication::translate("SaveToFile", "the content could not be made");
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return writeInto(path, content.data());
+    return replace(path, content.data());
 }
 
 void askAndWrite(QWidget *parent, const QString &title, const QString &suggestedName,

@@ -12,9 +12,11 @@ namespace SaveToFile {
 
 using Writer = std::function<bool(QIODevice &)>;
 
-// Writes the whole file with `write` and puts it in place only once all of it is written, so
-// a failure leaves an earlier file of that name as it was. Returns the reason of a failure,
-// or an empty text.
+// Makes the file's content with `write`, then writes all of it to a new file beside `path`,
+// waits until it is on the disk and only then puts it in `path`'s place, so that a failure
+// (a full disk, say) leaves an earlier file of that name as it was, byte for byte. A `path`
+// that is no regular file (a device, a pipe) cannot be replaced and is written into instead.
+// Returns the reason of a failure in the system's words, or an empty text.
 QString write(const QString &path, const Writer &write);
 
 // Asks for the file name (starting from `suggestedName`), writes the file, and says in a

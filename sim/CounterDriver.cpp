@@ -166,7 +166,7 @@ void CounterDriver::setBusy(bool nowBusy)
     if (busy == nowBusy)
         return;
     busy = nowBusy;
-    emit event(busy ? QStringLiteral("_ChangedIsBusy 1") : QStringLiteral("_ChangedIsBusy 0"));
+    emit raised(busy ? QStringLiteral("_ChangedIsBusy 1") : QStringLiteral("_ChangedIsBusy 0"));
 }
 
 double CounterDriver::now() const

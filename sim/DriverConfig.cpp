@@ -158,7 +158,9 @@ std::unique_ptr<RateModel> Reader::rateModel(const QString &section)
     } else {
         fail(section, QStringLiteral("Model: must be constant, ramp, sine or walk"));
     }
-    return fault.isEmpty() ? std::move(rate) : nullptr;
+    if (!fault.isEmpty())
+        return nullptr;
+    return rate;
 }
 
 // Every number of a rate model is a rate or a step: none may be negative.

@@ -14,7 +14,7 @@ Router::Router(SimLog &log, QObject *parent)
 void Router::addNode(SimNode *node)
 {
     nodes.insert(node->name(), node);
-    connect(node, &SimNode::event, this,
+    connect(node, &SimNode::raised, this,
             [this, node](const QString &text) { publish(node->name(), text); });
     connect(node, &SimNode::note, this, [this](const QString &text) { log.event(text); });
 }

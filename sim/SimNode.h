@@ -26,7 +26,7 @@ public:
 
 signals:
     // An event of this node, such as "_ChangedIsBusy 1", for every node registered for it.
-    void event(const QString &text);
+    void raised(const QString &text);
     // Something the node did that the server's output shows as an event of its own.
     void note(const QString &text);
 };

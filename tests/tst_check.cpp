@@ -1,5 +1,6 @@
 #include "ConfigCheck.h"
 #include "IniFile.h"
+#include "IniSyntax.h"
 #include "KeyFileCheck.h"
 
 #include <QtTest>
@@ -37,6 +38,8 @@ private slots:
     void soundFile_data();
     void soundFile();
     void exampleHasNone();
+    void syntaxErrors_data();
+    void syntaxErrors();
     void keyFile_data();
     void keyFile();
 };
@@ -228,6 +231,65 @@ void CheckTest::exampleHasNone()
     QSettings example(QStringLiteral(PELUN_EXAMPLES "/Pelun.ini"), QSettings::IniFormat);
     example.setIniCodec("UTF-8");
     QCOMPARE(findingsOf(checkConfiguration(example)), QStringList());
+}
+
+void CheckTest::syntaxErrors_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("errors"); // "LINE: problem"
+
+    const QString notALine
+        = QStringLiteral("%1: '%2' is neither key=value, a [section] header nor a comment");
+    QTest::newRow("sound") << QByteArray("[General]\nKovra IP=127.0.0.1\n[M]\nid=1\n")
+                           << QStringList();
+    QTest::newRow("comments and blank lines")
+        << QByteArray("; first\n\n  \t\n[General]\n ; indented\nx=1 ; behind a value\n")
+        << QStringList();
+    QTest::newRow("a value carried over lines by quotes or a backslash")
+        << QByteArray("[M]\nid=\"one\ntwo\"\nch=a\\\nb\ndriver=d\n") << QStringList();
+    QTest::newRow("CR LF and a key with an empty value")
+        << QByteArray("[General]\r\nKovra IP=\r\n") << QStringList();
+    // QSettings takes the mark for a line of its own, which it cannot read, and says
+    // FormatError; every key reads as written all the same.
+    QTest::newRow("a UTF-8 byte order mark")
+        << QByteArray("\xef\xbb\xbf[General]\nKovra IP=1\n") << QStringList();
+    QTest::newRow("a section header without its ]")
+        << QByteArray("[General]\nKovra IP=127.0.0.1\n[Mon1\nid=1\n")
+        << QStringList { "3: section header '[Mon1' has no closing ']'" };
+    QTest::newRow("the first line, indented, with CR LF")
+        << QByteArray("  [General\r\nKovra IP=127.0.0.1\r\n")
+        << QStringList { "1: section header '[General' has no closing ']'" };
+    QTest::newRow("a line without =, and a ; that ends the line before it")
+        << QByteArray("[General]\nKovra IP 127.0.0.1\nModuleNames ; =M\n")
+        << QStringList { notALine.arg(2).arg("Kovra IP 127.0.0.1"),
+                         notALine.arg(3).arg("ModuleNames") };
+    QTest::newRow("a # comment") << QByteArray("[General]\n# the server\nKovra IP=127.0.0.1\n")
+                                 << QStringList { notALine.arg(2).arg("# the server")
+                                                  + " (comments start with ';')" };
+    QTest::newRow("counted after a value over two lines")
+        << QByteArray("[M]\nid=\"a\nb\"\n[N\n")
+        << QStringList { "4: section header '[N' has no "
+                         "closing ']'" };
+}
+
+// Each line that QSettings cannot read, by its number; and QSettings says FormatError exactly
+// when there is one.
+void CheckTest::syntaxErrors()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, errors);
+    QStringList found;
+    for (const IniSyntaxError &error : iniSyntaxErrors(ini))
+        found.append(QStringLiteral("%1: %2").arg(error.line).arg(error.problem));
+    QCOMPARE(found, errors);
+
+    const IniFile file(ini);
+    const auto settings = file.open();
+    settings->allKeys();
+    const bool byteOrderMark = ini.startsWith("\xef\xbb\xbf");
+    QCOMPARE(settings->status() == QSettings::FormatError, !errors.isEmpty() || byteOrderMark);
+    if (byteOrderMark)
+        QCOMPARE(settings->value(QStringLiteral("Kovra IP")).toString(), QStringLiteral("1"));
 }
 
 void CheckTest::keyFile_data()

@@ -59,7 +59,10 @@ class CommandLineTest : public QObject
 private slots:
     void commandLines_data();
     void commandLines();
-    void unreadableConfigurationSaysOneLine();
+    void qtOptionsAreSetAside_data();
+    void qtOptionsAreSetAside();
+    void unusableConfigurationSaysOneLine_data();
+    void unusableConfigurationSaysOneLine();
 };
 
 void CommandLineTest::commandLines_data()
@@ -134,6 +137,21 @@ void CommandLineTest::commandLines_data()
         << "Pelun.ini: [General] Key File: cannot open Pelun.key ({dir}/Pelun.key): No such file "
            "or "
            "directory";
+    QTest::newRow("a start on a file that does not parse")
+        << QStringList { "-c", "Pelun.ini" } << localConfig + "ModuleNames=M\n[M\nid=1\n"
+        << 1 << false << "pelun: Pelun.ini:6: section header '[M' has no closing ']'" << QString();
+    QTest::newRow("a start on a default file that does not parse")
+        << QStringList() << localConfig + "Kovra Port 7000\n"
+        << 1 << false
+        << "pelun: Pelun.ini:5: 'Kovra Port 7000' is neither key=value, a [section] header nor a "
+           "comment"
+        << QString();
+    QTest::newRow("--check of a file that does not parse")
+        << QStringList { "--check" } << QByteArray("[General]\n# server\nKey File=present\n[M\n")
+        << 2 << true
+        << "Pelun.ini:2: '# server' is neither key=value, a [section] header nor a comment "
+           "(comments start with ';')"
+        << "Pelun.ini:4: section header '[M' has no closing ']'";
     QTest::newRow("--check of a missing named file")
         << QStringList { "--check", "-c", "nosuch.ini" } << localConfig << 1 << false
         << "pelun: cannot read configuration file 'nosuch.ini': No such file or directory"
@@ -174,12 +192,92 @@ void CommandLineTest::commandLines()
         QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
-// The one line is all there is: no window, no key-file message, nothing on standard output.
-void CommandLineTest::unreadableConfigurationSaysOneLine()
+void CommandLineTest::qtOptionsAreSetAside_data()
 {
-    const IniFile workDir(localConfig);
-    const Outcome outcome
-        = run(workDir.folder(), { QStringLiteral("-c"), QStringLiteral("x.ini") });
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("first"); // on standard output
+
+    // Every option that Qt 5.15's application objects and X11 platform plugin take, with a
+    // value where it takes one: none of them is the program's, nor its value.
+    const QList<QStringList> qtOptions {
+        { "-platform", "offscreen" },
+        { "-platformpluginpath", "/nowhere" },
+        { "-platformtheme", "none" },
+        { "-plugin", "none" },
+        { "-qwindowgeometry", "400x300+10+10" },
+        { "-qwindowtitle", "Plant -c" },
+        { "-qwindowicon", "pelun.svg" },
+        { "-style", "Fusion" },
+        { "-style=Fusion" },
+        { "-stylesheet", "look.qss" },
+        { "-stylesheet=look.qss" },
+        { "-session", "s1" },
+        { "-session=s1" },
+        { "-reverse" },
+        { "-widgetcount" },
+        { "-title", "Plant" },
+        { "-icon", "pelun.svg" },
+        { "-name", "pelun" },
+        { "-nograb" },
+        { "-dograb" },
+        { "-testability" },
+        { "-display", ":0" },
+        { "-geometry", "400x300" },
+        { "-visual", "TrueColor" },
+        { "-ncols", "16" },
+        { "-cmap" },
+        { "-im", "xim" },
+        { "-inputstyle", "onthespot" },
+        { "-sync" },
+        { "-qmljsdebugger=port:3768" },
+        { "-qmljsdebugger", "port:3768" },
+        { "-qdevel" },
+        { "-qdebug" },
+        { "--platform", "offscreen" },
+    };
+    const QString version = QStringLiteral("pelun " PELUN_VERSION);
+    for (const QStringList &option : qtOptions)
+        QTest::newRow(qPrintable(option.join(QLatin1Char(' ')) + QStringLiteral(" --version")))
+            << option + QStringList { "--version" } << 0 << version;
+    QTest::newRow("--version between two")
+        << QStringList { "-platform", "offscreen", "--version", "-reverse" } << 0 << version;
+    QTest::newRow("--help") << QStringList { "-style", "Fusion", "--help", "-nograb" } << 0
+                            << "Usage: {program} [options]";
+    QTest::newRow("--check") << QStringList { "-platform", "offscreen", "--check", "-title", "T" }
+                             << 0 << QString();
+    QTest::newRow("-c after them")
+        << QStringList { "-name", "pelun", "-testability", "--check", "-c", "Pelun.ini" } << 0
+        << QString();
+}
+
+void CommandLineTest::qtOptionsAreSetAside()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, first);
+    const IniFile workDir("[General]\nKey File=present\n");
+    workDir.writeBeside(QStringLiteral("present.key"), "k0\n");
+    const Outcome outcome = run(workDir.folder(), arguments);
+    QVERIFY2(outcome.err.isEmpty(), qPrintable(outcome.err.join(QLatin1Char('\n'))));
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(outcome.out.value(0),
+             QString(first).replace(QStringLiteral("{program}"), QStringLiteral(PELUN_BINARY)));
+}
+
+void CommandLineTest::unusableConfigurationSaysOneLine_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("cannot be read") << QStringLiteral("x.ini");
+    QTest::newRow("does not parse") << QStringLiteral("Pelun.ini");
+}
+
+// The one line is all there is: no window, no key-file message, nothing on standard output.
+void CommandLineTest::unusableConfigurationSaysOneLine()
+{
+    QFETCH(QString, file);
+    const IniFile workDir(localConfig + "[M\nid=1\n[N\nid=2\n");
+    const Outcome outcome = run(workDir.folder(), { QStringLiteral("-c"), file });
     QCOMPARE(outcome.status, 1);
     QCOMPARE(outcome.err.size(), 1);
     QVERIFY(outcome.out.isEmpty());

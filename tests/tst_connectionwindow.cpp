@@ -73,7 +73,8 @@ void ConnectionWindowTest::titleAndStatusFollowTheConnection()
     QVERIFY(QTest::qWaitFor(
         [&] { return rig.window().windowTitle() == dash + QStringLiteral("disconnected"); }, 5000));
     QVERIFY(status(rig).startsWith(QStringLiteral("disconnected \u00b7 ")));
-    QVERIFY(status(rig).contains(QStringLiteral("last loss: closed right after the handshake")));
+    // The rig's server has exchanged lines with the monitor: it took the key.
+    QVERIFY(status(rig).contains(QStringLiteral("last loss: closed by the server")));
     QVERIFY(!status(rig).contains(QStringLiteral("rig-key")));
     QVERIFY(!status(rig).contains(QStringLiteral("attempt")));
 }

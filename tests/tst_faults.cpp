@@ -106,8 +106,7 @@ void FaultsTest::monitorSurvives()
     QVERIFY2(run.waitForCount(record(made), times, 30000), qPrintable(made));
 
     if (!connectionKept) {
-        QVERIFY(run.waitForCount(lostPelun, 1, 10000)
-                || run.waitForCount(record(QStringLiteral("\\* disconnected ")), 1, 10000));
+        QVERIFY(run.waitForCount(lostAny, 1, 10000));
         QTest::qWait(500);
     }
 

@@ -52,6 +52,7 @@ void KovraDispatchTest::interfaceSignatures()
     const QString signal = QString::number(QMetaMethod::Signal) + ' ';
     const QString slot = QString::number(QMetaMethod::Slot) + ' ';
     // The added signals follow the message signals; the original interface keeps its order.
+    QCOMPARE(methods.takeAt(10), signal + "ChallengeNotANumber(QString)");
     QCOMPARE(methods.takeAt(9), signal + "AnsOther(SMsg)");
     QCOMPARE(methods.takeAt(8), signal + "LinkStateChanged(Kovra::LinkState,QString)");
     QCOMPARE(methods,

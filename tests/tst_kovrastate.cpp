@@ -1,4 +1,5 @@
 #include "Kovra.h"
+#include "KovraRig.h"
 #include "LoopbackPeer.h"
 
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@ private slots:
     void lossReasons_data();
     void lossReasons();
     void refusedConnection();
+    void challengeThatIsNoNumber_data();
+    void challengeThatIsNoNumber();
     void serverNotReading();
     void reConnectWithUnsentBytesReportsDisconnected();
     void otherAnswersAreEmitted();
@@ -30,12 +33,7 @@ class Rig
 public:
     explicit Rig(const QString &port)
     {
-        QFile file(dir.filePath(QStringLiteral("n.key")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("k0 k1\n");
-        file.close();
-        kovra.SetUp(QStringLiteral("127.0.0.1"), port, QStringLiteral("n"),
-                    dir.filePath(QStringLiteral("n")));
+        setUpTestClient(kovra, dir, port);
         QObject::connect(&kovra, &Kovra::LinkStateChanged,
                          [this](State state, const QString &reason) {
                              states << state;
@@ -98,13 +96,21 @@ void KovraStateTest::lossReasons_data()
     QTest::addColumn<bool>("challenge");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<int>("heldMs");
+    QTest::addColumn<QByteArray>("lines"); // sent after the confirmation
     QTest::addColumn<QString>("reason");
-    QTest::newRow("before the challenge") << false << false << 0 << "closed by the server";
+    QTest::newRow("before the challenge")
+        << false << false << 0 << QByteArray() << "closed by the server";
     QTest::newRow("after the reply, unconfirmed")
-        << true << false << 0 << "closed right after the handshake";
+        << true << false << 0 << QByteArray() << "closed right after the handshake";
     QTest::newRow("at once after the confirmation")
-        << true << true << 0 << "closed right after the handshake";
-    QTest::newRow("after a while logged in") << true << true << 1500 << "closed by the server";
+        << true << true << 0 << QByteArray() << "closed right after the handshake";
+    // The server took the key: it talks.
+    QTest::newRow("at once after a line")
+        << true << true << 0 << QByteArray("d>n.3 @IsBusy 0\n") << "closed by the server";
+    QTest::newRow("at once after half a line")
+        << true << true << 0 << QByteArray("d>n.3 @IsB") << "closed right after the handshake";
+    QTest::newRow("after a while logged in")
+        << true << true << 1500 << QByteArray() << "closed by the server";
 }
 
 void KovraStateTest::lossReasons()
@@ -112,6 +118,7 @@ void KovraStateTest::lossReasons()
     QFETCH(bool, challenge);
     QFETCH(bool, confirm);
     QFETCH(int, heldMs);
+    QFETCH(QByteArray, lines);
     LoopbackPeer peer;
     Rig rig(peer.portText());
     if (challenge) {
@@ -121,6 +128,8 @@ void KovraStateTest::lossReasons()
         QVERIFY(peer.waitForClient());
         QVERIFY(rig.waitForState(State::AwaitingChallenge));
     }
+    if (!lines.isEmpty())
+        QVERIFY(peer.sendWhole(lines));
     QTest::qWait(heldMs);
     peer.closeConnection();
     QVERIFY(rig.waitForState(State::Lost));
@@ -141,6 +150,33 @@ void KovraStateTest::refusedConnection()
     QVERIFY(rig.waitForState(State::Lost));
     QCOMPARE(rig.states, (QList<State> { State::Connecting, State::Lost }));
     QCOMPARE(rig.reasons.last(), QStringLiteral("refused"));
+}
+
+void KovraStateTest::challengeThatIsNoNumber_data()
+{
+    QTest::addColumn<QByteArray>("challenge");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("a number") << QByteArray(" 7 \r\n") << QByteArray("n k1\n") << QStringList();
+    QTest::newRow("a word") << QByteArray("abc\n") << QByteArray("n k0\n") << QStringList { "abc" };
+    QTest::newRow("an empty line")
+        << QByteArray("\n") << QByteArray("n k0\n") << QStringList { "" };
+}
+
+// The wire stays as it is, with key 0 for what is no number; the client tells of it.
+void KovraStateTest::challengeThatIsNoNumber()
+{
+    QFETCH(QByteArray, challenge);
+    LoopbackPeer peer;
+    Rig rig(peer.portText());
+    QStringList told;
+    QObject::connect(&rig.kovra, &Kovra::ChallengeNotANumber,
+                     [&told](const QString &line) { told << line; });
+    rig.kovra.ConnectToKovra();
+    QVERIFY(peer.waitForClient());
+    peer.send(challenge);
+    QTEST(peer.takeLine(), "reply");
+    QTEST(told, "told");
 }
 
 // A server that stops reading: the client's lines pile up unsent until the limit, and then the

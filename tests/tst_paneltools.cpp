@@ -7,6 +7,7 @@
 #include "MonitorRig.h"
 #include "PanelTools.h"
 #include "TrendWindow.h"
+#include "SmallDisk.h"
 #include "aIC.h"
 #include "aICDisp.h"
 
@@ -22,6 +23,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using Rows = QList<QStringList>;
@@ -79,6 +82,8 @@ private slots:
     void exportKeepsTheTracesValues();
     void exportThroughTheMenu();
     void unwritableExportSaysSo();
+    void fullDiskSaysWhy_data();
+    void fullDiskSaysWhy();
     void windowImageThroughTheMenu();
     void windowKeys();
     void trendFromThePanel();
@@ -440,6 +445,49 @@ void PanelToolsTest::unwritableExportSaysSo()
     // A directory in the file's place cannot be replaced either; nothing is left behind.
     QCOMPARE(panel->findChild<PanelTools *>()->exportTrace(files->path()).isEmpty(), false);
     QCOMPARE(QDir(files->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void PanelToolsTest::fullDiskSaysWhy_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("trace") << QStringLiteral("Export trace…");
+    QTest::newRow("window image") << QStringLiteral("Save window image…");
+}
+
+// Onto a full disk: the message gives the system's reason, and the earlier file stays.
+void PanelToolsTest::fullDiskSaysWhy()
+{
+    QFETCH(QString, action);
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QByteArray earlier(2500, 'e');
+    QVERIFY(disk.write(QStringLiteral("saved"), earlier));
+    QVERIFY(disk.fill());
+    start(module("CT08", false));
+    take({ "10", "20" });
+    QVERIFY(showWindow());
+
+    QString said;
+    answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
+        answerNextDialog<QMessageBox>([&](QMessageBox *box) {
+            said = box->text();
+            box->accept();
+        });
+        // The file is there: replacing it is what is asked.
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        enterFileName(dialog, disk.filePath(QStringLiteral("saved")));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QMenu *menu = openMenu();
+    QVERIFY(menu);
+    menuAction(menu, action)->trigger();
+    QVERIFY2(
+        said.endsWith(QStringLiteral("saved:\n") + QString::fromLocal8Bit(std::strerror(ENOSPC))),
+        qPrintable(said));
+    QFile saved(disk.filePath(QStringLiteral("saved")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), earlier);
 }
 
 void PanelToolsTest::windowImageThroughTheMenu()

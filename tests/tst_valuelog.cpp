@@ -1,14 +1,19 @@
 #include "BoundedWait.h"
 #include "ChannelHistory.h"
 #include "ChannelState.h"
+#include "Csv.h"
 #include "CsvReader.h"
 #include "IniFile.h"
 #include "Monitor.h"
 #include "PanelStatus.h"
 #include "SimProcess.h"
+#include "SmallDisk.h"
 #include "aIC.h"
 
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using Rows = QList<QStringList>;
 
@@ -69,6 +74,7 @@ private slots:
     void relativeToTheWorkingFolder();
     void unwritableLogLeavesTheMonitorMeasuring_data();
     void unwritableLogLeavesTheMonitorMeasuring();
+    void fullDiskLeavesNoTornLine();
     void truncatedFromOutsideGoesOn();
     void historyStartsFromTheLog();
 
@@ -197,21 +203,52 @@ void ValueLogTest::relativeToTheWorkingFolder()
 void ValueLogTest::unwritableLogLeavesTheMonitorMeasuring_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("cannot be opened") << QStringLiteral("no such folder/values.csv");
-    QTest::newRow("every write fails") << QStringLiteral("/dev/full");
+    QTest::addColumn<int>("error");
+    QTest::newRow("cannot be opened") << QStringLiteral("no such folder/values.csv") << ENOENT;
+    QTest::newRow("every write fails") << QStringLiteral("/dev/full") << ENOSPC;
 }
 
 void ValueLogTest::unwritableLogLeavesTheMonitorMeasuring()
 {
     QFETCH(QString, path);
+    QFETCH(int, error);
     startMonitor(QDir::isAbsolutePath(path) ? path : files->folder() + QLatin1Char('/') + path);
     QVERIFY(waitForValues(4));
     QCOMPARE(logWarnings, 1);
     QVERIFY2(lastLogWarning.startsWith(QStringLiteral("Value log "))
                  && lastLogWarning.contains(path)
+                 && lastLogWarning.contains(QString::fromLocal8Bit(std::strerror(error)))
                  && !lastLogWarning.contains(QString::fromLatin1(key)),
              qPrintable(lastLogWarning));
     QVERIFY(sim->process().state() == QProcess::Running);
+}
+
+// The disk fills up while the monitor logs: the line that no longer fits is not left in the
+// file in part, and the warning says why logging stopped.
+void ValueLogTest::fullDiskLeavesNoTornLine()
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    // An earlier run's lines, ending 20 bytes short of a page: the next line's first bytes
+    // fit there, the rest would need a page the disk has not.
+    QByteArray earlier = Csv::line(header).toUtf8();
+    const QByteArray line = "2024-05-01T10:00:00.000+02:00,Slow,Counter1.Ch2,200,2,1,Normal\r\n";
+    constexpr int slack = 20;
+    while (earlier.size() + 2 * line.size() <= SmallDisk::pageBytes - slack)
+        earlier += line;
+    const QByteArray padding(SmallDisk::pageBytes - slack - earlier.size() - line.size(), '0');
+    earlier += QByteArray(line).replace(",200,", "," + padding + "200,");
+    QCOMPARE(earlier.size(), SmallDisk::pageBytes - slack);
+    QVERIFY(disk.write(QStringLiteral("values.csv"), earlier));
+    QVERIFY(disk.fill());
+
+    startMonitor(disk.filePath(QStringLiteral("values.csv")));
+    QVERIFY(waitForValues(4));
+    QCOMPARE(contentsOf(disk.filePath(QStringLiteral("values.csv"))), earlier);
+    QCOMPARE(logWarnings, 1);
+    QVERIFY2(lastLogWarning.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(lastLogWarning));
 }
 
 // As logrotate's copytruncate leaves it: the file emptied in place while the monitor holds it

@@ -47,6 +47,10 @@ inline const QRegularExpression consoleAccepted
     = record(QStringLiteral("\\* accepted 127\\.0\\.0\\.1:\\d+ Console$"));
 inline const QRegularExpression lostPelun
     = record(QStringLiteral("\\* disconnected 127\\.0\\.0\\.1:\\d+ Pelun$"));
+// Any connection's end: the server names the client only when it had let it in, and no longer
+// after it has begun to close it (a refused key, a close in the middle of a line).
+inline const QRegularExpression lostAny
+    = record(QStringLiteral("\\* disconnected 127\\.0\\.0\\.1:\\d+( Pelun)?$"));
 inline const QRegularExpression countStart
     = record(QStringLiteral("Counter1 < Pelun\\.1>Counter1 CountStart$"));
 // The panels' level alerts: id, level number, value.

@@ -10,13 +10,19 @@ const QByteArray probeAnswer = "n.9>p Er: Undefined Command\n";
 
 } // namespace
 
+void setUpTestClient(Kovra &kovra, const QTemporaryDir &folder, const QString &port,
+                     const QByteArray &keys)
+{
+    QFile file(folder.filePath("n.key"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(keys);
+    file.close();
+    kovra.SetUp("127.0.0.1", port, "n", folder.filePath("n"));
+}
+
 KovraRig::KovraRig(const QByteArray &keyFileText)
 {
-    QFile file(dir.filePath("n.key"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(keyFileText);
-    file.close();
-    kovra.SetUp("127.0.0.1", peer.portText(), "n", keyBase());
+    setUpTestClient(kovra, dir, peer.portText(), keyFileText);
     logSignals();
 }
 

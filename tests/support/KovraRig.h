@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// Sets `kovra` up as the client "n" of a server on 127.0.0.1 at `port`, with a key file
+// "n.key" of `keys` written into `folder`.
+void setUpTestClient(Kovra &kovra, const QTemporaryDir &folder, const QString &port,
+                     const QByteArray &keys = "k0 k1\n");
+
 // A client named "n" with a key file of its own, pointed at a loopback peer. Every signal it
 // emits is logged in order, as the signal's name followed by the message line.
 class KovraRig

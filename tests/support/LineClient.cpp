@@ -26,7 +26,11 @@ bool LineClient::login(quint16 port, const QString &name, const QStringList &key
 
 QByteArray LineClient::readLine(int timeoutMs)
 {
-    if (!waitUntil([this] { return tcp.canReadLine(); }, timeoutMs))
+    // A closed connection brings no more lines: waiting on would only take the whole time.
+    waitUntil(
+        [this] { return tcp.canReadLine() || tcp.state() == QAbstractSocket::UnconnectedState; },
+        timeoutMs);
+    if (!tcp.canReadLine())
         return QByteArray();
     QByteArray line = tcp.readLine();
     line.chop(1);

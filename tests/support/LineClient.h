@@ -17,7 +17,8 @@ public:
     // expects the welcome line.
     bool login(quint16 port, const QString &name, const QStringList &keys);
 
-    // The next line without its newline; a null array when none came in time.
+    // The next line without its newline; a null array when none came in time, or the connection
+    // closed before one came.
     QByteArray readLine(int timeoutMs = defaultTimeoutMs);
     // Reads lines until one equals `line`; false when it did not come in time.
     bool skipTo(const QByteArray &line, int timeoutMs = defaultTimeoutMs);

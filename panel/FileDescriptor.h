@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes to an open file through the system calls themselves, so that a short write is seen
+// as one and every failure is told in the system's own words (strerror), which Qt's file
+// classes lose on a write that only partly succeeds.
+namespace FileDescriptor {
+
+// Writes all of `bytes` to `fd`, however many calls that takes. Returns the reason of the
+// call that failed, or an empty text; after a failure an unknown part of `bytes` may be in
+// the file.
+QString writeAll(int fd, const QByteArray &bytes);
+
+// Waits until the file's data is on the disk (fsync). Returns the reason of a failure, or an
+// empty text.
+QString syncToDisk(int fd);
+
+// The system's text for an error number.
+QString reason(int errorNumber);
+
+} // namespace FileDescriptor
