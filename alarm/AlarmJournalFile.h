@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "CsvLog.h"
+
 #include <QObject>
 #include <QString>
 
@@ -30,10 +31,8 @@ public:
     void follow(const AlarmJournal *journal);
     void append(const AlarmEvent &event);
     // False once the file could not be opened or written.
-    bool isWriting() const { return file.isOpen(); }
+    bool isWriting() const { return log.isWriting(); }
 
 private:
-    void stop(const QString &reason);
-
-    QFile file;
+    CsvLog log;
 };

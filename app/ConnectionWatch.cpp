@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcConnection, "pelun.connection")
-
 namespace {
 
 QString clockTime(const QDateTime &at)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientLogging.h"
 #include "Kovra.h"
 
 #include <QDateTime>
@@ -8,8 +9,6 @@
 #include <QString>
 
 class ConnectionSupervisor;
-
-Q_DECLARE_LOGGING_CATEGORY(lcConnection)
 
 // The connection as the operator is told of it: in the window title, in the status line, and
 // as one line on standard error for every change. Never the key: the client does not tell it.

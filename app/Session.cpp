@@ -138,9 +138,15 @@ void Session::initHistory()
 void Session::initSupervision()
 {
     const SupervisionConfig supervision = readSupervisionConfig(*config);
-    const ConnectionSupervisor *supervisor = supervision.reconnectIntervalMs > 0
+    ConnectionSupervisor *supervisor = supervision.reconnectIntervalMs > 0
         ? new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, this)
         : nullptr;
+    // A connection that brings values is a good one: the wait starts over after it.
+    if (supervisor) {
+        for (const aIC *panel : qAsConst(panelList))
+            connect(panel->channel(), &ChannelState::taken, supervisor,
+                    &ConnectionSupervisor::valueArrived);
+    }
     watch = new ConnectionWatch(kovra.get(), name, supervisor, this);
     values = new ValueWatch(panelList, supervision, this);
     const auto tell = [this] { values->setConnection(watch->loggedIn(), watch->word()); };

@@ -3,7 +3,6 @@
 #include "ChannelState.h"
 #include "ConfigKeys.h"
 #include "Conversions.h"
-#include "Csv.h"
 #include "PanelStatus.h"
 #include "aIC.h"
 
@@ -38,9 +37,8 @@ ValueLog *ValueLog::start(const QSettings &settings, const QVector<aIC *> &panel
 
 ValueLog::ValueLog(const QString &path, QObject *parent)
     : QObject(parent)
+    , log(path, logHeader(), lcLog, tr("Value log %1 cannot be written (%2); logging stops"))
 {
-    if (const QString failure = file.open(path); !failure.isEmpty())
-        stop(failure);
 }
 
 void ValueLog::watch(const aIC *panel)
@@ -54,22 +52,10 @@ void ValueLog::watch(const aIC *panel)
 
 void ValueLog::append(const QString &moduleName, const QString &chAddress, const TakenValue &value)
 {
-    if (!file.isOpen())
+    if (!log.isWriting())
         return;
     QStringList fields = value.csvFields();
     fields.insert(1, moduleName);
     fields.insert(2, chAddress);
-    QString text = Csv::line(fields);
-    // Asked each time, since the file may have been emptied from outside (rotation) since.
-    if (file.isEmpty())
-        text.prepend(Csv::line(logHeader()));
-    if (const QString failure = file.append(text); !failure.isEmpty())
-        stop(failure);
-}
-
-void ValueLog::stop(const QString &reason)
-{
-    qCWarning(lcLog).noquote()
-        << tr("Value log %1 cannot be written (%2); logging stops").arg(file.fileName(), reason);
-    file.close();
+    log.append(fields);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WholeLineFile.h"
+#include "CsvLog.h"
 
 #include <QObject>
 #include <QString>
@@ -11,12 +11,12 @@ class aIC;
 struct TakenValue;
 
 // The opt-in record of every value of every panel ("Value Log" in [General]): one CSV line
-// per value, appended and handed to the system at once, so that a crash of the monitor loses
-// nothing already taken. The file is opened for appending, so rotation by truncating it in
-// place (logrotate's copytruncate) just lets the next line start the file again, with its
-// header. Each value's line is written whole or not at all (WholeLineFile), so a full disk
-// leaves no torn line. When the file cannot be opened or written, one warning says so, with
-// the system's reason, and logging ends; the monitor goes on measuring either way.
+// per value (CsvLog), appended and handed to the system at once, so that a crash of the monitor
+// loses nothing already taken. The file is opened for appending, so rotation by truncating it
+// in place (logrotate's copytruncate) just lets the next line start the file again, with its
+// header. Each value's line is written whole or not at all, so a full disk leaves no torn
+// line. When the file cannot be opened or written, one warning says so, with the system's
+// reason, and logging ends; the monitor goes on measuring either way.
 class ValueLog : public QObject
 {
     Q_OBJECT
@@ -32,7 +32,6 @@ public:
 
 private:
     void append(const QString &moduleName, const QString &chAddress, const TakenValue &value);
-    void stop(const QString &reason);
 
-    WholeLineFile file;
+    CsvLog log;
 };

@@ -1,3 +1,3 @@
 #include "ClientLogging.h"
 
-Q_LOGGING_CATEGORY(lcClientConnection, "pelun.connection")
+Q_LOGGING_CATEGORY(lcConnection, "pelun.connection")

@@ -2,7 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The client's own lines about its connection. They share the category name
-// "pelun.connection" with the window's account of the connection, so one logging rule
-// silences or shows both.
-Q_DECLARE_LOGGING_CATEGORY(lcClientConnection)
+// Lines about the connection to the server, the client's own and the window's account of it:
+// one category, so that one logging rule silences or shows them all.
+Q_DECLARE_LOGGING_CATEGORY(lcConnection)

@@ -117,7 +117,7 @@ void Kovra::write(const QByteArray &line)
     // set-up is sent again once logged in, and a blink's alert comes with the next blink.
     if (!socket || socket->state() != QAbstractSocket::ConnectedState || authState != Ready) {
         if (!std::exchange(dropNoted, true))
-            qCDebug(lcClientConnection).noquote()
+            qCDebug(lcConnection).noquote()
                 << QStringLiteral("not logged in: dropped '%1', and every further line until "
                                   "the server confirms the login")
                        .arg(QString::fromLatin1(line).trimmed());

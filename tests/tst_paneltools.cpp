@@ -6,8 +6,8 @@
 #include "CsvReader.h"
 #include "MonitorRig.h"
 #include "PanelTools.h"
-#include "TrendWindow.h"
 #include "SmallDisk.h"
+#include "TrendWindow.h"
 #include "aIC.h"
 #include "aICDisp.h"
 
