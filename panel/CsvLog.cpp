@@ -2,8 +2,8 @@
 
 #include "Csv.h"
 
-CsvLog::CsvLog(const QString &path, const QStringList &header,
-               LogCategory category, const QString &failure)
+CsvLog::CsvLog(const QString &path, const QStringList &header, LogCategory category,
+               const QString &failure)
     : header(header)
     , category(category)
     , failure(failure)

@@ -19,8 +19,8 @@ public:
     using LogCategory = const QLoggingCategory &(*)();
 
     // Opens `path` for appending; a relative path is taken from the working folder.
-    CsvLog(const QString &path, const QStringList &header,
-           LogCategory category, const QString &failure);
+    CsvLog(const QString &path, const QStringList &header, LogCategory category,
+           const QString &failure);
 
     void append(const QStringList &fields);
     // False once the file could not be opened or written.

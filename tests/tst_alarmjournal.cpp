@@ -197,14 +197,7 @@ void AlarmJournalTest::unwritableExportSaysSo()
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no such folder/journal.csv"));
     QString said;
-    answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
-        answerNextDialog<QMessageBox>([&](QMessageBox *box) {
-            said = box->text();
-            box->accept();
-        });
-        enterFileName(dialog, missing);
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    chooseFileAndReadMessage(missing, &said);
     dock.exportAction()->trigger();
     QVERIFY2(said.startsWith(QStringLiteral("Cannot write "))
                  && said.contains(QStringLiteral("no such folder/journal.csv:\n"))

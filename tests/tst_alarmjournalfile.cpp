@@ -1,5 +1,6 @@
 #include "AlarmJournal.h"
 #include "AlarmJournalFile.h"
+#include "CategoryWarnings.h"
 #include "CsvReader.h"
 #include "IniFile.h"
 
@@ -12,19 +13,6 @@
 using Rows = QList<QStringList>;
 
 namespace {
-
-int alarmWarnings = 0;
-QString lastAlarmWarning;
-QtMessageHandler nextHandler = nullptr;
-
-void countAlarmWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && qstrcmp(context.category, "pelun.alarm") == 0) {
-        ++alarmWarnings;
-        lastAlarmWarning = text;
-    }
-    nextHandler(type, context, text);
-}
 
 AlarmEvent eventOf(const QString &raw, AlarmEvent::Kind kind = AlarmEvent::Kind::Entered)
 {
@@ -56,7 +44,6 @@ class AlarmJournalFileTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void rowsAppendedInOrder();
@@ -68,17 +55,13 @@ private slots:
 
 private:
     QTemporaryDir dir;
+    std::unique_ptr<CategoryWarnings> warnings;
 };
-
-void AlarmJournalFileTest::initTestCase()
-{
-    nextHandler = qInstallMessageHandler(countAlarmWarnings);
-}
 
 void AlarmJournalFileTest::init()
 {
-    alarmWarnings = 0;
-    lastAlarmWarning.clear();
+    warnings.reset();
+    warnings = std::make_unique<CategoryWarnings>("pelun.alarm");
 }
 
 void AlarmJournalFileTest::rowsAppendedInOrder()
@@ -102,7 +85,7 @@ void AlarmJournalFileTest::rowsAppendedInOrder()
         QCOMPARE(rows.at(i + 1), events.at(i).csvFields());
     QVERIFY(contentsOf(path).startsWith(headerLine));
     QVERIFY(file.isWriting());
-    QCOMPARE(alarmWarnings, 0);
+    QCOMPARE(warnings->count(), 0);
 }
 
 // A second run appends below the first without a second header; a file emptied from
@@ -161,9 +144,9 @@ void AlarmJournalFileTest::unwritableFileWarnsOnce()
     file.follow(&journal);
     for (int n = 0; n < 5; ++n)
         journal.append(eventOf(QString::number(n)));
-    QCOMPARE(alarmWarnings, 1);
-    QVERIFY2(lastAlarmWarning.contains(path) && lastAlarmWarning.contains(reason),
-             qPrintable(lastAlarmWarning));
+    QCOMPARE(warnings->count(), 1);
+    QVERIFY2(warnings->last().contains(path) && warnings->last().contains(reason),
+             qPrintable(warnings->last()));
     QVERIFY(!file.isWriting());
     QCOMPARE(journal.rowCount(), 5);
 }
@@ -189,9 +172,9 @@ void AlarmJournalFileTest::failedWriteLeavesNoHalfLine()
     std::signal(SIGXFSZ, previousSignal);
 
     QCOMPARE(contentsOf(path), before);
-    QCOMPARE(alarmWarnings, 1);
-    QVERIFY2(lastAlarmWarning.contains(QStringLiteral("File too large")),
-             qPrintable(lastAlarmWarning));
+    QCOMPARE(warnings->count(), 1);
+    QVERIFY2(warnings->last().contains(QStringLiteral("File too large")),
+             qPrintable(warnings->last()));
 }
 
 QTEST_GUILESS_MAIN(AlarmJournalFileTest)

@@ -1,27 +1,8 @@
 #include "DisplayRig.h"
 #include "Levels.h"
+#include "PaintCounter.h"
 
 #include <QtTest>
-
-namespace {
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
 
 // What a display shows of a blinking level: the level's two colours, in step with the
 // window's clock rather than with its own channel's blink.

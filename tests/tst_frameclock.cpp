@@ -1,25 +1,10 @@
 #include "DisplayRig.h"
+#include "PaintCounter.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // A shown display on the real clock of the window.
 struct ShownDisplay

@@ -424,14 +424,7 @@ void PanelToolsTest::unwritableExportSaysSo()
 
     const QString missing = files->filePath(QStringLiteral("no such folder/trace.csv"));
     QString said;
-    answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
-        answerNextDialog<QMessageBox>([&](QMessageBox *box) {
-            said = box->text();
-            box->accept();
-        });
-        enterFileName(dialog, missing);
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    chooseFileAndReadMessage(missing, &said);
     QMenu *menu = openMenu();
     QVERIFY(menu);
     menuAction(menu, QStringLiteral("Export trace…"))->trigger();
@@ -469,16 +462,7 @@ void PanelToolsTest::fullDiskSaysWhy()
     QVERIFY(showWindow());
 
     QString said;
-    answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
-        answerNextDialog<QMessageBox>([&](QMessageBox *box) {
-            said = box->text();
-            box->accept();
-        });
-        // The file is there: replacing it is what is asked.
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        enterFileName(dialog, disk.filePath(QStringLiteral("saved")));
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    chooseFileAndReadMessage(disk.filePath(QStringLiteral("saved")), &said);
     QMenu *menu = openMenu();
     QVERIFY(menu);
     menuAction(menu, action)->trigger();

@@ -1,4 +1,5 @@
 #include "BoundedWait.h"
+#include "CategoryWarnings.h"
 #include "ChannelHistory.h"
 #include "ChannelState.h"
 #include "Csv.h"
@@ -39,19 +40,6 @@ const QByteArray key = "log-key-1";
 const QStringList header { "time",          "module", "channel address", "raw value",
                            "display value", "level",  "level name" };
 
-int logWarnings = 0;
-QString lastLogWarning;
-QtMessageHandler nextHandler = nullptr;
-
-void countLogWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && qstrcmp(context.category, "pelun.log") == 0) {
-        ++logWarnings;
-        lastLogWarning = text;
-    }
-    nextHandler(type, context, text);
-}
-
 QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
@@ -66,7 +54,6 @@ class ValueLogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -88,16 +75,13 @@ private:
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<IniFile> config;
     std::unique_ptr<Monitor> monitor;
+    std::unique_ptr<CategoryWarnings> warnings;
 };
-
-void ValueLogTest::initTestCase()
-{
-    nextHandler = qInstallMessageHandler(countLogWarnings);
-}
 
 void ValueLogTest::init()
 {
-    logWarnings = 0;
+    warnings.reset();
+    warnings = std::make_unique<CategoryWarnings>("pelun.log");
     files = std::make_unique<IniFile>(drivers, QStringLiteral("drivers.ini"));
     files->writeBeside(QStringLiteral("Pelun.key"), "log-key-0 " + key + "\n");
     sim = std::make_unique<SimProcess>(QStringLiteral(KOVRA_SIM_BINARY));
@@ -186,7 +170,7 @@ void ValueLogTest::oneLinePerValueInOrder()
     }
     QVERIFY(bytes.contains("\"Fast, \"\"A\"\" one\",Counter1.Ch1,800,8,2,High\r\n"));
     QVERIFY(!bytes.contains(key));
-    QCOMPARE(logWarnings, 0);
+    QCOMPARE(warnings->count(), 0);
 }
 
 void ValueLogTest::relativeToTheWorkingFolder()
@@ -214,12 +198,12 @@ void ValueLogTest::unwritableLogLeavesTheMonitorMeasuring()
     QFETCH(int, error);
     startMonitor(QDir::isAbsolutePath(path) ? path : files->folder() + QLatin1Char('/') + path);
     QVERIFY(waitForValues(4));
-    QCOMPARE(logWarnings, 1);
-    QVERIFY2(lastLogWarning.startsWith(QStringLiteral("Value log "))
-                 && lastLogWarning.contains(path)
-                 && lastLogWarning.contains(QString::fromLocal8Bit(std::strerror(error)))
-                 && !lastLogWarning.contains(QString::fromLatin1(key)),
-             qPrintable(lastLogWarning));
+    QCOMPARE(warnings->count(), 1);
+    QVERIFY2(warnings->last().startsWith(QStringLiteral("Value log "))
+                 && warnings->last().contains(path)
+                 && warnings->last().contains(QString::fromLocal8Bit(std::strerror(error)))
+                 && !warnings->last().contains(QString::fromLatin1(key)),
+             qPrintable(warnings->last()));
     QVERIFY(sim->process().state() == QProcess::Running);
 }
 
@@ -246,9 +230,9 @@ void ValueLogTest::fullDiskLeavesNoTornLine()
     startMonitor(disk.filePath(QStringLiteral("values.csv")));
     QVERIFY(waitForValues(4));
     QCOMPARE(contentsOf(disk.filePath(QStringLiteral("values.csv"))), earlier);
-    QCOMPARE(logWarnings, 1);
-    QVERIFY2(lastLogWarning.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
-             qPrintable(lastLogWarning));
+    QCOMPARE(warnings->count(), 1);
+    QVERIFY2(warnings->last().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(warnings->last()));
 }
 
 // As logrotate's copytruncate leaves it: the file emptied in place while the monitor holds it
@@ -271,7 +255,7 @@ void ValueLogTest::truncatedFromOutsideGoesOn()
     QCOMPARE(rows.first(), header);
     for (const QStringList &row : rows.mid(1))
         QCOMPARE(row.size(), header.size());
-    QCOMPARE(logWarnings, 0);
+    QCOMPARE(warnings->count(), 0);
 }
 
 // A restart keeps each channel's history: the next start reads the log's rows back into the

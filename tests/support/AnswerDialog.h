@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <functional>
@@ -41,6 +42,21 @@ inline void enterFileName(QFileDialog *dialog, const QString &path)
 inline void chooseFile(const QString &path)
 {
     answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
+        enterFileName(dialog, path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+// Picks `path` in the next file dialog, replacing a file that is there without asking, and
+// reads what the message box that the code under test shows after it says into `said`.
+inline void chooseFileAndReadMessage(const QString &path, QString *said)
+{
+    answerNextDialog<QFileDialog>([path, said](QFileDialog *dialog) {
+        answerNextDialog<QMessageBox>([said](QMessageBox *box) {
+            *said = box->text();
+            box->accept();
+        });
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
         enterFileName(dialog, path);
         static_cast<QDialog *>(dialog)->accept();
     });
