@@ -72,11 +72,17 @@ CommandLine::CommandLine()
                   QStringLiteral("Check the configuration file and report what will not work as "
                                  "written, one finding per line; connect to nothing and open no "
                                  "window. Exit status 0 without findings, 2 with any."))
+    , headlessOption(QStringLiteral("headless"),
+                     QStringLiteral("Run without a window and without a display: the panels' "
+                                    "cycles, the level alerts, the value log, the alarm journal "
+                                    "and the metrics go on as with the window. SIGTERM or SIGINT "
+                                    "ends it."))
 {
     parser.setApplicationDescription(
         QStringLiteral("Monitor of counter channels on a Kovra message server."));
     parser.addOption(configOption);
     parser.addOption(checkOption);
+    parser.addOption(headlessOption);
     parser.addHelpOption();
     parser.addVersionOption();
 }

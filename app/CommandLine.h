@@ -20,6 +20,7 @@ public:
 
     bool helpOrVersionRequested() const;
     bool checkRequested() const { return parser.isSet(checkOption); }
+    bool headlessRequested() const { return parser.isSet(headlessOption); }
 
     QString configFile() const { return parser.value(configOption); }
     // The file was named on the command line, rather than taken by default.
@@ -34,4 +35,5 @@ private:
     QStringList ownArguments;
     const QCommandLineOption configOption;
     const QCommandLineOption checkOption;
+    const QCommandLineOption headlessOption;
 };

@@ -2,10 +2,14 @@
 #include "CommandLine.h"
 #include "ConfigReport.h"
 #include "Session.h"
+#include "StartFailure.h"
+#include "StopSignals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <memory>
 
 namespace {
 
@@ -24,9 +28,9 @@ void tell(const QString &lines)
 
 } // namespace
 
-// Exit status: 0 after the window closed or after help, version or a clean check; 1 for a
-// configuration or key file that cannot be read, or a configuration that does not parse; 2
-// for a bad command line or a check with findings.
+// Exit status: 0 after the window closed (or, headless, after SIGTERM or SIGINT) or after
+// help, version or a clean check; 1 for a configuration or key file that cannot be read, or a
+// configuration that does not parse; 2 for a bad command line or a check with findings.
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("pelun"));
@@ -43,33 +47,38 @@ int main(int argc, char *argv[])
         commandLine.showHelpOrVersion(app);
     }
 
+    const bool headless = commandLine.headlessRequested();
+    const StartFailure fail(argc, argv, headless);
     const QString configFile = commandLine.configFile();
     QString reason;
-    if (commandLine.configGiven() && !ConfigReport::readable(configFile, &reason)) {
-        tell(QStringLiteral("pelun: cannot read configuration file '%1': %2")
-                 .arg(configFile, reason));
-        return 1;
-    }
-    if (!commandLine.checkRequested() && !ConfigReport::parses(configFile, &reason)) {
-        tell(QStringLiteral("pelun: ") + reason);
-        return 1;
-    }
+    if (commandLine.configGiven() && !ConfigReport::readable(configFile, &reason))
+        return fail(QStringLiteral("pelun: cannot read configuration file '%1': %2")
+                        .arg(configFile, reason));
+    if (!commandLine.checkRequested() && !ConfigReport::parses(configFile, &reason))
+        return fail(QStringLiteral("pelun: ") + reason);
     if (commandLine.checkRequested()) {
         QCoreApplication app(argc, argv);
         return ConfigReport::check(configFile, commandLine.configGiven());
     }
 
+    // The panels are widgets, which need an application of widgets; without a window they
+    // are never shown, so no display is needed to hold them.
+    if (headless)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ConfigReport::warnAtStart(configFile, commandLine.configGiven());
     Session session(configFile);
-    QString problem;
-    // Told on standard error itself, not through the debug messages that logging rules can mute.
-    if (!session.setUp(&problem)) {
-        tell(problem);
-        return 1;
-    }
-    Body window(session);
+    // The reason is told on standard error itself, not through the debug messages that
+    // logging rules can mute.
+    if (!session.setUp(&reason))
+        return fail(reason);
+    std::unique_ptr<Body> window;
+    if (!headless)
+        window = std::make_unique<Body>(session);
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, &QCoreApplication::quit);
     session.connectToServer();
-    window.show();
+    if (window)
+        window->show();
     return app.exec();
 }
