@@ -1,11 +1,10 @@
 #include "AlarmEvent.h"
 
-#include <QDateTime>
+#include "Csv.h"
 
 QString AlarmEvent::timeText() const
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(timeMs);
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    return Csv::time(timeMs);
 }
 
 QString AlarmEvent::kindText(Kind kind)

@@ -38,7 +38,8 @@ AlarmJournalDock::AlarmJournalDock(AlarmJournal *journal, QWidget *parent)
 void AlarmJournalDock::exportRows()
 {
     const AlarmJournal *rows = journal;
-    SaveToFile::askAndWrite(this, tr("Export journal"), QStringLiteral("alarm-journal.csv"),
+    SaveToFile::askAndWrite(this, tr("Export journal"),
+                            SaveToFile::stampedName(tr("Alarm journal"), QStringLiteral("csv")),
                             tr("CSV files (*.csv)"),
                             [rows](QIODevice &device) { return rows->writeCsv(device); });
 }

@@ -13,14 +13,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLog, "pelun.log")
 
-QStringList logHeader()
-{
-    QStringList header = TakenValue::csvHeader();
-    header.insert(1, QStringLiteral("module"));
-    header.insert(2, QStringLiteral("channel address"));
-    return header;
-}
-
 } // namespace
 
 ValueLog *ValueLog::start(const QSettings &settings, const QVector<aIC *> &panels, QObject *parent)
@@ -37,7 +29,8 @@ ValueLog *ValueLog::start(const QSettings &settings, const QVector<aIC *> &panel
 
 ValueLog::ValueLog(const QString &path, QObject *parent)
     : QObject(parent)
-    , log(path, logHeader(), lcLog, tr("Value log %1 cannot be written (%2); logging stops"))
+    , log(path, TakenValue::channelCsvHeader(), lcLog,
+          tr("Value log %1 cannot be written (%2); logging stops"))
 {
 }
 
@@ -54,8 +47,5 @@ void ValueLog::append(const QString &moduleName, const QString &chAddress, const
 {
     if (!log.isWriting())
         return;
-    QStringList fields = value.csvFields();
-    fields.insert(1, moduleName);
-    fields.insert(2, chAddress);
-    log.append(fields);
+    log.append(value.channelCsvFields(moduleName, chAddress));
 }

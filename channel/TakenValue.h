@@ -19,12 +19,16 @@ struct TakenValue
     // ISO 8601 local time with milliseconds and the offset from UTC, so that the hour that
     // repeats when clocks go back still reads unambiguously.
     QString arrivalText() const;
-    // The display value as the shortest text that reads back to the same number.
+    // The display value in decimal, without the noise of its division.
     QString valueText() const;
 
     // Column names and fields: time, raw value, display value, level number, level name.
     static QStringList csvHeader();
     QStringList csvFields() const;
+    // The same with the channel's module and address after the time, as the value log and
+    // the trace export write them.
+    static QStringList channelCsvHeader();
+    QStringList channelCsvFields(const QString &module, const QString &address) const;
 };
 
 // So that queued connections and signal spies can carry it.

@@ -26,6 +26,8 @@ PanelTools::PanelTools(aIC *panel)
     , levelName(panel->findChild<QLabel *>(QStringLiteral("LevelName")))
 {
     panel->installEventFilter(this);
+    tooltipRefresh.setInterval(tooltipRefreshMs);
+    connect(&tooltipRefresh, &QTimer::timeout, this, &PanelTools::showTooltip);
     // A click on the level's name acknowledges the alarm; Space does, once the panel has the
     // focus, which a click or Tab gives it.
     levelName->installEventFilter(this);
@@ -67,12 +69,14 @@ QMenu *PanelTools::createMenu(QWidget *parent) const
         QGuiApplication::clipboard()->setText(address);
     });
     menu->addSeparator();
-    menu->addAction(tr("Export trace…"), [this] {
-        QString name = panel->status().moduleName + QStringLiteral(" trace.csv");
-        name.replace(QLatin1Char('/'), QLatin1Char('-'));
-        SaveToFile::askAndWrite(panel, tr("Export trace"), name, tr("CSV files (*.csv)"),
-                                traceWriter());
+    QAction *exportTrace = menu->addAction(tr("Export trace…"), [this] {
+        SaveToFile::askAndWrite(
+            panel, tr("Export trace"),
+            SaveToFile::stampedName(tr("%1 trace").arg(panel->moduleName()), QStringLiteral("csv")),
+            tr("CSV files (*.csv)"), traceWriter());
     });
+    // Nothing to export before the first value.
+    exportTrace->setEnabled(last != nullptr);
     menu->addAction(tr("Save window image…"), [this] { WindowImage::save(panel->window()); });
     return menu;
 }
@@ -87,9 +91,10 @@ SaveToFile::Writer PanelTools::traceWriter() const
 {
     return [this](QIODevice &out) {
         const ValueTrail &trail = panel->channel()->history();
-        QString text = Csv::line(TakenValue::csvHeader());
+        QString text = Csv::line(TakenValue::channelCsvHeader());
         for (int i = 0; i < trail.size(); ++i)
-            text += Csv::line(trail.at(i).csvFields());
+            text += Csv::line(
+                trail.at(i).channelCsvFields(panel->moduleName(), panel->channelAddress()));
         return out.write(text.toUtf8()) >= 0;
     };
 }
@@ -116,17 +121,42 @@ bool PanelTools::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (event->type() == QEvent::ToolTip) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        QToolTip::showText(help->globalPos(),
-                           panel->status().tooltipText(QDateTime::currentMSecsSinceEpoch()), panel);
+        tipAt = static_cast<QHelpEvent *>(event)->globalPos();
+        showTooltip();
+        tooltipRefresh.start();
         return true;
     }
     if (event->type() == QEvent::ContextMenu) {
-        const auto *request = static_cast<QContextMenuEvent *>(event);
-        QMenu *menu = createMenu(panel);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(request->globalPos());
+        popUpMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
+    // The keyboard's own way to a context menu where the Menu key is missing.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            popUpMenu(panel->mapToGlobal(panel->rect().center()));
+            return true;
+        }
+    }
     return false;
+}
+
+void PanelTools::popUpMenu(const QPoint &at)
+{
+    QMenu *menu = createMenu(panel);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+// The text of a tooltip that stays shown is made again, so that the value's age and a new
+// value show while the operator reads it.
+void PanelTools::showTooltip()
+{
+    if (tooltipRefresh.isActive() && !QToolTip::isVisible()) {
+        tooltipRefresh.stop();
+        return;
+    }
+    const QString text = panel->status().tooltipText(QDateTime::currentMSecsSinceEpoch());
+    if (!QToolTip::isVisible() || QToolTip::text() != text)
+        QToolTip::showText(tipAt, text, panel);
 }

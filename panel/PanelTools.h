@@ -3,6 +3,8 @@
 #include "SaveToFile.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QTimer>
 
 class QEvent;
 class QLabel;
@@ -10,10 +12,11 @@ class QMenu;
 class QWidget;
 class aIC;
 
-// What a panel offers the operator beyond its picture: the tooltip, built afresh each time
-// it is about to show, the context menu, and acknowledging its alarm (a click on the level's
-// name, Space, or the menu). Tooltip and context-menu requests that the panel's own widgets
-// leave unhandled rise to the panel, where this filter takes them.
+// What a panel offers the operator beyond its picture: the tooltip, kept up to date while it
+// shows, the context menu (also on the Menu key and Shift+F10 when the panel has the focus),
+// and acknowledging its alarm (a click on the level's name, Space, or the menu). Tooltip and
+// context-menu requests that the panel's own widgets leave unhandled rise to the panel, where this
+// filter takes them.
 class PanelTools : public QObject
 {
     Q_OBJECT
@@ -37,8 +40,14 @@ private:
     SaveToFile::Writer traceWriter() const;
 
     void openTrend() const;
+    void popUpMenu(const QPoint &at);
+    void showTooltip();
+
+    static constexpr int tooltipRefreshMs = 500;
 
     aIC *panel;
     QLabel *levelName;
     QWidget *display;
+    QTimer tooltipRefresh;
+    QPoint tipAt;
 };

@@ -18,7 +18,7 @@ bool writePng(QWidget *window, QIODevice &out)
 void save(QWidget *window)
 {
     SaveToFile::askAndWrite(window, QCoreApplication::translate("WindowImage", "Save window image"),
-                            QStringLiteral("Pelun.png"),
+                            SaveToFile::stampedName(QStringLiteral("Pelun"), QStringLiteral("png")),
                             QCoreApplication::translate("WindowImage", "PNG images (*.png)"),
                             [window](QIODevice &out) { return writePng(window, out); });
 }

@@ -106,14 +106,16 @@ void HeadlessTest::runsAndStopsCleanly()
                       10000));
     QVERIFY(waitUntil(
         [&] {
-            return sim.output().join(QLatin1Char('\n')).contains(
-                QStringLiteral("Pelun>System _LevelAlert 1 2 8"));
+            return sim.output()
+                .join(QLatin1Char('\n'))
+                .contains(QStringLiteral("Pelun>System _LevelAlert 1 2 8"));
         },
         10000));
     const QByteArray metrics = scrape(metricsPort);
     QVERIFY2(metrics.contains("pelun_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 8\n"),
              metrics.constData());
-    QVERIFY(metrics.contains("pelun_unacknowledged{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 1\n"));
+    QVERIFY(metrics.contains(
+        "pelun_unacknowledged{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 1\n"));
 
     ::kill(pelun.processId(), signalNumber);
     QVERIFY(pelun.waitForFinished(10000));

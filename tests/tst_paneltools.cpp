@@ -76,6 +76,8 @@ private slots:
     void tooltip_data();
     void tooltip();
     void tooltipIsCurrentWhenShown();
+    void tooltipFollowsWhileShown();
+    void menuFromTheKeyboard();
     void levelNameBesideModuleName();
     void menuCopiesValueAndAddress();
     void exportOfAKnownTrace();
@@ -262,6 +264,33 @@ void PanelToolsTest::tooltip()
     QTEST(rows, "rows");
 }
 
+// A tooltip that stays shown tells of a value that comes meanwhile.
+void PanelToolsTest::tooltipFollowsWhileShown()
+{
+    start(module("CT08", false));
+    take({ "100" });
+    QVERIFY(showWindow());
+    QVERIFY(tooltipRows(showTooltip()).contains(QStringLiteral("Raw value: 100")));
+    take({ "700" });
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QToolTip::isVisible()
+            && tooltipRows(QToolTip::text()).contains(QStringLiteral("Raw value: 700")),
+        3000);
+    QToolTip::hideText();
+}
+
+void PanelToolsTest::menuFromTheKeyboard()
+{
+    start(module("CT08", false));
+    QVERIFY(showWindow());
+    panel->setFocus();
+    QTest::keyClick(panel, Qt::Key_F10, Qt::ShiftModifier);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QVERIFY(menuAction(menu, QStringLiteral("Acknowledge")));
+    menu->close();
+}
+
 void PanelToolsTest::tooltipIsCurrentWhenShown()
 {
     start(module("CT08", false));
@@ -331,7 +360,9 @@ void PanelToolsTest::menuCopiesValueAndAddress()
     QCOMPARE(texts,
              (QStringList { "Acknowledge", "Trend…", "-", "Copy value", "Copy address", "-",
                             "Export trace…", "Save window image…" }));
+    // Before the first value there is neither a value to copy nor a trace to export.
     QVERIFY(!menuAction(menu, QStringLiteral("Copy value"))->isEnabled());
+    QVERIFY(!menuAction(menu, QStringLiteral("Export trace…"))->isEnabled());
     menuAction(menu, QStringLiteral("Copy address"))->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Counter1.0"));
     menu->close();
@@ -350,7 +381,7 @@ void PanelToolsTest::exportOfAKnownTrace()
 {
     start(module("CT08", false));
     const QDateTime before = QDateTime::currentDateTime();
-    take({ "0", "250.5", "1000", "600", "-0.25e1", "2000" });
+    take({ "0", "250.5", "1000", "600", "-0.25e1", "2000", "551" });
     const QDateTime after = QDateTime::currentDateTime();
 
     const QString path = files->filePath(QStringLiteral("trace.csv"));
@@ -358,29 +389,37 @@ void PanelToolsTest::exportOfAKnownTrace()
     bool ok = false;
     const Rows rows = readCsvFile(path, &ok);
     QVERIFY(ok);
-    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows.size(), 8);
     QCOMPARE(rows.first(),
-             (QStringList { "time", "raw value", "display value", "level", "level name" }));
+             (QStringList { "time", "module", "channel address", "raw value", "display value",
+                            "level", "level name" }));
 
-    const Rows expected { { "0", "0", "2", "Normal" },      { "250.5", "2.505", "2", "Normal" },
-                          { "1000", "10", "3", "High" },    { "600", "6", "3", "High" },
-                          { "-0.25e1", "-0.025", "0", "" }, { "2000", "20", "0", "" } };
+    const Rows expected { { "0", "0", "2", "Normal" },
+                          { "250.5", "2.505", "2", "Normal" },
+                          { "1000", "10", "3", "High" },
+                          { "600", "6", "3", "High" },
+                          { "-0.25e1", "-0.025", "0", "" },
+                          { "2000", "20", "0", "" },
+                          // 551 / 1000 * 10 is 5.510000000000001 in binary: shown without it.
+                          { "551", "5.51", "2", "Normal" } };
+    const QStringList channel { "Mon 1", "Counter1.0" };
     static const QRegularExpression isoWithOffset(QStringLiteral(
         "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}([+-]\\d\\d:\\d\\d|Z)$"));
     QDateTime previous = before.addMSecs(-1);
     for (int i = 0; i < expected.size(); ++i) {
         const QStringList &row = rows.at(i + 1);
-        QCOMPARE(row.size(), 5);
+        QCOMPARE(row.size(), 7);
         QVERIFY2(isoWithOffset.match(row.at(0)).hasMatch(), qPrintable(row.at(0)));
         const QDateTime time = QDateTime::fromString(row.at(0), Qt::ISODateWithMs);
         QVERIFY(time >= previous && time <= after);
         previous = time;
-        QCOMPARE(row.mid(1), expected.at(i));
+        QCOMPARE(row.mid(1, 2), channel);
+        QCOMPARE(row.mid(3), expected.at(i));
     }
     // RFC 4180 in the file's bytes: lines end in CR LF, and the raw value is the text received.
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains(",-0.25e1,-0.025,0,\r\n"));
+    QVERIFY(file.readAll().contains(",Mon 1,Counter1.0,-0.25e1,-0.025,0,\r\n"));
 }
 
 void PanelToolsTest::exportKeepsTheTracesValues()
@@ -396,8 +435,8 @@ void PanelToolsTest::exportKeepsTheTracesValues()
     const Rows rows = readCsvFile(path, &ok);
     QVERIFY(ok);
     QCOMPARE(rows.size(), 1 + ValueTrail::capacity);
-    QCOMPARE(rows.at(1).at(1), QStringLiteral("6"));
-    QCOMPARE(rows.last().at(1), QStringLiteral("205"));
+    QCOMPARE(rows.at(1).at(3), QStringLiteral("6"));
+    QCOMPARE(rows.last().at(3), QStringLiteral("205"));
 }
 
 void PanelToolsTest::exportThroughTheMenu()
@@ -412,7 +451,7 @@ void PanelToolsTest::exportThroughTheMenu()
     const Rows rows = readCsvFile(path, &ok);
     QVERIFY(ok);
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows.at(2).at(1), QStringLiteral("20"));
+    QCOMPARE(rows.at(2).at(3), QStringLiteral("20"));
 }
 
 // The message names the file; the values and the window stay as they were.

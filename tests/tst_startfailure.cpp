@@ -49,9 +49,9 @@ QStringList windowsNamed(const QString &display, const QString &name)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     search.setProcessEnvironment(environment);
-    search.start(QStringLiteral("xdotool"),
-                 { QStringLiteral("search"), QStringLiteral("--name"),
-                   QStringLiteral("^%1$").arg(name) });
+    search.start(
+        QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^%1$").arg(name) });
     if (!search.waitForFinished(5000))
         return {};
     return QString::fromLatin1(search.readAllStandardOutput())

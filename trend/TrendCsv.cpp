@@ -1,8 +1,8 @@
 #include "TrendCsv.h"
 
 #include "ChannelHistory.h"
+#include "Csv.h"
 
-#include <QDateTime>
 #include <QIODevice>
 #include <QLocale>
 
@@ -25,16 +25,12 @@ QString levelName(const AlertLevelTable &levels, int number)
 
 QByteArray line(const QStringList &fields)
 {
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString &each : fields)
-        quoted.append(field(each));
-    return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+    return Csv::line(fields).toUtf8();
 }
 
 QStringList rowFields(const HistoryRow &row, const AlertLevelTable &levels)
 {
-    return { timeText(row.lastMs),
+    return { Csv::time(row.lastMs),
              QString::number(row.lastRaw, 'g', QLocale::FloatingPointShortest),
              floatText(row.last),
              QString::number(row.level),
@@ -47,7 +43,7 @@ QStringList rowFields(const HistoryRow &row, const AlertLevelTable &levels)
 
 QStringList gapFields(const HistoryGap &gap)
 {
-    QStringList fields { timeText(gap.beginMs) };
+    QStringList fields { Csv::time(gap.beginMs) };
     while (fields.size() < header().size() - 1)
         fields.append(QString());
     fields.append(gapReasonText(gap.reason));
@@ -83,28 +79,11 @@ bool write(QIODevice &out, const ChannelHistory &history, qint64 fromMs, qint64 
     return out.write(text) == text.size();
 }
 
-QString timeText(qint64 ms)
-{
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
-}
-
 QString floatText(float value)
 {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     return QString::fromLatin1(text, int(result.ptr - text));
-}
-
-QString field(const QString &text)
-{
-    const QLatin1Char quote('"');
-    if (!text.contains(QLatin1Char(',')) && !text.contains(quote)
-        && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(quote, QStringLiteral("\"\""));
-    return quote + quoted + quote;
 }
 
 } // namespace TrendCsv

@@ -8,8 +8,7 @@
 class ChannelHistory;
 class QIODevice;
 
-// A trend's time range as CSV (RFC 4180: a field with a comma, a quote or a line break is
-// quoted, its quotes doubled; lines end in CR LF; UTF-8), one line for each row the history
+// A trend's time range as CSV (Csv: RFC 4180, UTF-8), one line for each row the history
 // keeps and for each gap, in time order. The first five columns are those of the panel's
 // trace export. A value's lowest and highest are itself and its count 1; a 10 s summary
 // gives the time, raw value, display value and level of its last value, its lowest and
@@ -23,10 +22,7 @@ QStringList header();
 bool write(QIODevice &out, const ChannelHistory &history, qint64 fromMs, qint64 toMs,
            const AlertLevelTable &levels);
 
-// A time as ISO 8601 local time with milliseconds and the offset from UTC.
-QString timeText(qint64 ms);
 // The shortest text that reads back as the same float.
 QString floatText(float value);
-QString field(const QString &text);
 
 } // namespace TrendCsv

@@ -3,10 +3,10 @@
 #include "ChannelHistory.h"
 #include "GapItem.h"
 #include "LevelBands.h"
+#include "SaveToFile.h"
 #include "TraceItem.h"
 #include "TrendAxes.h"
 #include "TrendCsv.h"
-#include "TrendFile.h"
 #include "TrendLayers.h"
 #include "TrendNavigation.h"
 
@@ -206,7 +206,7 @@ QString TrendWindow::writeCsv(const QString &path) const
     const QwtInterval time = visibleTime();
     const auto fromMs = qint64(std::floor(time.minValue()));
     const auto toMs = qint64(std::ceil(time.maxValue()));
-    return TrendFile::write(path, [this, fromMs, toMs](QIODevice &out) {
+    return SaveToFile::write(path, [this, fromMs, toMs](QIODevice &out) {
         return TrendCsv::write(out, *source, fromMs, toMs, channel.levels);
     });
 }
@@ -214,7 +214,8 @@ QString TrendWindow::writeCsv(const QString &path) const
 QString TrendWindow::writePng(const QString &path) const
 {
     const QImage picture = trendPlot->grab().toImage();
-    return TrendFile::write(path, [&picture](QIODevice &out) { return picture.save(&out, "PNG"); });
+    return SaveToFile::write(path,
+                             [&picture](QIODevice &out) { return picture.save(&out, "PNG"); });
 }
 
 void TrendWindow::exportVisible()
@@ -223,9 +224,7 @@ void TrendWindow::exportVisible()
     const QString csvFilter = tr("CSV file (*.csv)");
     const QString pngFilter = tr("PNG picture (*.png)");
     const QString suggested
-        = QStringLiteral("%1-trend-%2.csv")
-              .arg(channel.moduleName,
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+        = SaveToFile::stampedName(tr("%1 trend").arg(channel.moduleName), QStringLiteral("csv"));
     QString filter = csvFilter;
     QString path = QFileDialog::getSaveFileName(
         this, title, suggested, csvFilter + QStringLiteral(";;") + pngFilter, &filter);
@@ -234,5 +233,5 @@ void TrendWindow::exportVisible()
     const bool png = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
         || (filter == pngFilter && !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive));
     const QString failure = png ? writePng(path) : writeCsv(path);
-    TrendFile::sayFailure(this, title, path, failure);
+    SaveToFile::tellFailure(this, title, path, failure);
 }

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -60,12 +61,27 @@ void askAndWrite(QWidget *parent, const QString &title, const QString &suggested
     const QString path = QFileDialog::getSaveFileName(parent, title, suggestedName, filter);
     if (path.isEmpty())
         return;
-    const QString failure = write(path, writer);
+    tellFailure(parent, title, path, write(path, writer));
+}
+
+void tellFailure(QWidget *parent, const QString &title, const QString &path, const QString &failure)
+{
     if (failure.isEmpty())
         return;
     QMessageBox::warning(parent, title,
                          QCoreApplication::translate("SaveToFile", "Cannot write %1:\n%2")
                              .arg(QDir::toNativeSeparators(path), failure));
+}
+
+QString stampedName(const QString &what, const QString &extension)
+{
+    QString name
+        = QStringLiteral("%1 %2.%3")
+              .arg(what,
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")),
+                   extension);
+    // A module's name may hold a slash, which a file name cannot.
+    return name.replace(QLatin1Char('/'), QLatin1Char('-'));
 }
 
 } // namespace SaveToFile

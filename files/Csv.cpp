@@ -1,5 +1,7 @@
 #include "Csv.h"
 
+#include <QDateTime>
+
 namespace Csv {
 
 QString field(const QString &text)
@@ -21,6 +23,12 @@ QString line(const QStringList &fields)
     for (const QString &each : fields)
         quoted.append(field(each));
     return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+QString time(qint64 msSinceEpoch)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msSinceEpoch);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 } // namespace Csv

@@ -7,7 +7,7 @@
 class QIODevice;
 class QWidget;
 
-// Files the operator asks for: the trace export and the window image.
+// Files the operator asks for: the exports and the window image.
 namespace SaveToFile {
 
 using Writer = std::function<bool(QIODevice &)>;
@@ -23,5 +23,14 @@ QString write(const QString &path, const Writer &write);
 // message box when it could not be written. Nothing else changes either way.
 void askAndWrite(QWidget *parent, const QString &title, const QString &suggestedName,
                  const QString &filter, const Writer &write);
+
+// Says in a message box that `path` could not be written and why; nothing when `failure` is
+// empty.
+void tellFailure(QWidget *parent, const QString &title, const QString &path,
+                 const QString &failure);
+
+// A file name to suggest: "what 2026-12-18 14-02-11.extension", the local date and time of
+// now, so that saving again does not replace what was saved before.
+QString stampedName(const QString &what, const QString &extension);
 
 } // namespace SaveToFile
