@@ -3,6 +3,7 @@
 #include "AlarmBoard.h"
 #include "AlarmJournalDock.h"
 #include "AlarmSound.h"
+
 #include "Background.h"
 #include "ConnectionWatch.h"
 #include "FrameClock.h"
@@ -11,6 +12,7 @@
 #include "WindowActions.h"
 #include "WindowFit.h"
 #include "aIC.h"
+#include <QAction>
 
 namespace {
 
@@ -30,9 +32,18 @@ Body::Body(Session &session)
     // Shown on request (F9), so that the window opens at the panels' size.
     addDockWidget(Qt::BottomDockWidgetArea, journalDock);
     journalDock->hide();
+    auto *reconnect = new QAction(tr("Reconnect now"), this);
+    reconnect->setObjectName(QStringLiteral("actionReconnect"));
+    reconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(reconnect, &QAction::triggered, &session, &Session::reconnectNow);
     installWindowActions(
-        this, actionQuit, session.alarms(),
+        this, actionQuit, session.alarms(), { reconnect },
         { sound->silenceAction(), journalDock->toggleViewAction(), journalDock->exportAction() });
+    // Offered while there is a lost connection to bring back or a supervision to hurry.
+    const auto offerReconnect
+        = [this, reconnect] { reconnect->setEnabled(this->session.canReconnectNow()); };
+    connect(session.connection(), &ConnectionWatch::changed, reconnect, offerReconnect);
+    offerReconnect();
     soundAlarms();
     // The window's brown as a palette, not as the form's style sheet: a sheet on the window is
     // matched against every widget of every panel, which made start-up with many panels slow.

@@ -65,6 +65,12 @@ void ConnectionSupervisor::startOver()
     waitMs = timing.intervalMs;
 }
 
+void ConnectionSupervisor::retryNow()
+{
+    retryTimer.stop();
+    retry();
+}
+
 void ConnectionSupervisor::retry()
 {
     ++attempts;

@@ -37,6 +37,8 @@ public:
 public slots:
     // A value came on the connection: it is a good one, and the wait starts over.
     void valueArrived();
+    // The operator asks for a new connection: the next attempt starts now.
+    void retryNow();
 
 private:
     void linkChanged(Kovra::LinkState state);

@@ -63,6 +63,19 @@ void Session::connectToServer()
     kovra->ConnectToKovra();
 }
 
+void Session::reconnectNow()
+{
+    if (supervisor)
+        supervisor->retryNow();
+    else if (canReconnectNow())
+        kovra->ReConnect();
+}
+
+bool Session::canReconnectNow() const
+{
+    return supervisor || kovra->linkState() == Kovra::LinkState::Lost;
+}
+
 bool Session::initKovra(QString *error)
 {
     const ConnectionConfig connection = readConnectionConfig(*config);
@@ -138,9 +151,8 @@ void Session::initHistory()
 void Session::initSupervision()
 {
     const SupervisionConfig supervision = readSupervisionConfig(*config);
-    ConnectionSupervisor *supervisor = supervision.reconnectIntervalMs > 0
-        ? new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, this)
-        : nullptr;
+    if (supervision.reconnectIntervalMs > 0)
+        supervisor = new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, this);
     // A connection that brings values is a good one: the wait starts over after it.
     if (supervisor) {
         for (const aIC *panel : qAsConst(panelList))

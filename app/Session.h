@@ -37,6 +37,10 @@ public:
     // The first connection attempt: every panel is wired by now, so each one sees the first
     // ConnectionIsReady.
     void connectToServer();
+    // A new connection at once, on the operator's word: the next attempt of the supervision,
+    // or, without it, an attempt after a loss.
+    void reconnectNow();
+    bool canReconnectNow() const;
 
     const QSettings &settings() const { return *config; }
     Kovra *client() const { return kovra.get(); }
@@ -68,6 +72,7 @@ private:
     QVector<aIC *> panelList;
     QVector<ModuleConfig> moduleList;
     PanelRouter *router = nullptr;
+    ConnectionSupervisor *supervisor = nullptr;
     ConnectionWatch *watch = nullptr;
     ValueWatch *values = nullptr;
     AlarmBoard *alarmBoard = nullptr;

@@ -23,9 +23,14 @@ QAction *addAction(QMainWindow *window, QMenu *menu, const QString &name, const 
 } // namespace
 
 void installWindowActions(QMainWindow *window, QAction *quit, AlarmBoard *alarms,
+                          const QList<QAction *> &monitorActions,
                           const QList<QAction *> &alarmActions)
 {
     QMenu *monitor = window->menuBar()->addMenu(QMainWindow::tr("&Monitor"));
+    for (QAction *action : monitorActions) {
+        window->addAction(action);
+        monitor->addAction(action);
+    }
     QAction *saveImage
         = addAction(window, monitor, QStringLiteral("actionSaveImage"),
                     QMainWindow::tr("Save window image…"), QKeySequence(Qt::CTRL | Qt::Key_S));

@@ -5,6 +5,7 @@
 #include "ValueAge.h"
 #include "aIC.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QtTest>
 
@@ -20,6 +21,7 @@ private slots:
     void titleAndStatusFollowTheConnection();
     void reconnectingTellsTheNextAttempt();
     void defaultWireStaysQuiet();
+    void reconnectNow();
     void watchdogAsksAgainOncePerTimeout();
     void errorAnswersAreNoValues_data();
     void errorAnswersAreNoValues();
@@ -115,6 +117,27 @@ void ConnectionWindowTest::defaultWireStaysQuiet()
     QCOMPARE(rig.peer.received(), QByteArray());
     rig.peer.closeConnection();
     QVERIFY(!rig.peer.connectionPending(3000));
+}
+
+// Without supervision, a lost connection stays lost until the operator asks (Ctrl+R); there is
+// nothing to ask for while logged in.
+void ConnectionWindowTest::reconnectNow()
+{
+    MonitorRig rig(parentPanel());
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    auto *reconnect = rig.window().findChild<QAction *>(QStringLiteral("actionReconnect"));
+    QVERIFY(reconnect);
+    QCOMPARE(reconnect->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    QVERIFY(!reconnect->isEnabled());
+    rig.peer.closeConnection();
+    QTRY_VERIFY(reconnect->isEnabled());
+    reconnect->trigger();
+    QVERIFY(rig.handshake("Pelun rig-key-1\n"));
+    QCOMPARE(rig.exchange(QByteArray(), &ok).size(), 5);
+    QVERIFY(ok);
+    QVERIFY(!reconnect->isEnabled());
 }
 
 void ConnectionWindowTest::watchdogAsksAgainOncePerTimeout()
