@@ -13,6 +13,8 @@
 #include "WindowFit.h"
 #include "aIC.h"
 #include <QAction>
+#include <QMessageBox>
+#include <QToolButton>
 
 namespace {
 
@@ -49,6 +51,7 @@ Body::Body(Session &session)
     // matched against every widget of every panel, which made start-up with many panels slow.
     setPalette(backgroundPalette(palette(), windowBackground));
     placePanels();
+    showConfigProblems();
     // The status line takes its text here, so that the fit leaves room for it.
     showState();
     fitWindowToDisplays(*this);
@@ -74,6 +77,38 @@ void Body::placePanels()
         else if (!module.styleSheet.isEmpty())
             panel->setStyleSheet(module.styleSheet);
         panel->setFrameClock(clock);
+    }
+}
+
+// "3 configuration problems" before the status line, listed in its tooltip and, on a click, in a
+// message; and a mark on each panel whose module's section has a finding.
+void Body::showConfigProblems()
+{
+    const ConfigProblems &problems = session.configProblems();
+    configProblems->setVisible(!problems.lines.isEmpty());
+    const int count = problems.lines.size();
+    configProblems->setText(count == 1 ? tr("1 configuration problem")
+                                       : tr("%1 configuration problems").arg(count));
+    configProblems->setToolTip(problems.lines.join(QLatin1Char('\n')));
+    connect(configProblems, &QToolButton::clicked, this, [this, lines = problems.lines] {
+        QMessageBox box(QMessageBox::Warning, tr("Configuration problems"),
+                        tr("The check of the configuration found this (pelun --check says the "
+                           "same):"),
+                        QMessageBox::Ok, this);
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
+        box.setInformativeText(lines.mid(0, 10).join(QLatin1Char('\n')));
+        box.exec();
+    });
+    const QVector<aIC *> &panels = session.panels();
+    for (aIC *panel : panels) {
+        QStringList found;
+        for (const ConfigFinding &finding : problems.findings) {
+            if (finding.section == panel->moduleName())
+                found << (finding.key.isEmpty()
+                              ? finding.problem
+                              : finding.key + QStringLiteral(": ") + finding.problem);
+        }
+        panel->setConfigFindings(found);
     }
 }
 

@@ -24,6 +24,7 @@ public:
 private:
     void placePanels();
     void showState();
+    void showConfigProblems();
     void soundAlarms();
 
     Session &session;

@@ -83,24 +83,29 @@ bool readable(const QString &file, QString *reason)
     return false;
 }
 
-void warnAtStart(const QString &file, bool named)
+ConfigProblems problemsOf(const QString &file, bool named)
 {
+    ConfigProblems problems;
     if (const QString missing = missingDefaultFile(file, named); !missing.isEmpty())
-        qCWarning(pelunConfig).noquote() << missing;
-    for (const ConfigFinding &finding : checkConfiguration(*openAsTheProgramDoes(file)))
-        qCWarning(pelunConfig).noquote() << formatFinding(file, finding);
+        problems.lines.append(missing);
+    problems.lines += syntaxErrors(file);
+    const auto settings = openAsTheProgramDoes(file);
+    problems.findings = checkConfiguration(*settings) + checkKeyFile(*settings);
+    for (const ConfigFinding &finding : qAsConst(problems.findings))
+        problems.lines.append(formatFinding(file, finding));
+    return problems;
+}
+
+void warn(const ConfigProblems &problems)
+{
+    for (const QString &line : problems.lines)
+        qCWarning(pelunConfig).noquote() << line;
 }
 
 int check(const QString &file, bool named)
 {
     QTextStream out(stdout);
-    QStringList lines;
-    if (const QString missing = missingDefaultFile(file, named); !missing.isEmpty())
-        lines.append(missing);
-    lines += syntaxErrors(file);
-    const auto settings = openAsTheProgramDoes(file);
-    for (const ConfigFinding &finding : checkConfiguration(*settings) + checkKeyFile(*settings))
-        lines.append(formatFinding(file, finding));
+    const QStringList lines = problemsOf(file, named).lines;
     for (const QString &line : lines)
         out << line << '\n';
     return lines.isEmpty() ? 0 : 2;

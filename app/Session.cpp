@@ -29,6 +29,7 @@
 
 Session::Session(const QString &configFile, QObject *parent)
     : QObject(parent)
+    , fileName(configFile)
     , config(std::make_unique<QSettings>(configFile, QSettings::IniFormat))
 {
     config->setIniCodec("UTF-8");
@@ -44,6 +45,10 @@ bool Session::setUp(QString *error)
 {
     if (!initKovra(error))
         return false;
+    // A file named on the command line that is not there ends the start before this.
+    constexpr bool named = false;
+    problems = ConfigReport::problemsOf(fileName, named);
+    ConfigReport::warn(problems);
     initAlertLevels();
     initPanels();
     initHistory();

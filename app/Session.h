@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigReport.h"
 #include "ModuleConfig.h"
 
 #include <QObject>
@@ -52,6 +53,8 @@ public:
     const QVector<aIC *> &panels() const { return panelList; }
     const QVector<ModuleConfig> &modules() const { return moduleList; }
     const ConnectionWatch *connection() const { return watch; }
+    // What the check finds in the configuration; each was a warning at the start.
+    const ConfigProblems &configProblems() const { return problems; }
     AlarmBoard *alarms() const { return alarmBoard; }
     const ValueWatch *valueWatch() const { return values; }
     AlarmJournal *journal() const { return alarmJournal; }
@@ -63,7 +66,9 @@ private:
     void initSupervision();
     void initHistory();
 
+    const QString fileName;
     std::unique_ptr<QSettings> config;
+    ConfigProblems problems;
     // Panels hold plain pointers to the client and the level table, so the destructor
     // removes the panels it still owns before these go.
     std::unique_ptr<Kovra> kovra;

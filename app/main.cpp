@@ -66,7 +66,6 @@ int main(int argc, char *argv[])
     if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ConfigReport::warnAtStart(configFile, commandLine.configGiven());
     Session session(configFile);
     // The reason is told on standard error itself, not through the debug messages that
     // logging rules can mute.

@@ -102,6 +102,12 @@ void aIC::keepHistory(int hours)
     state->keepHistory(hours);
 }
 
+void aIC::setConfigFindings(const QStringList &findings)
+{
+    ConfigMark->setToolTip(findings.join(QLatin1Char('\n')));
+    ConfigMark->setVisible(!findings.isEmpty());
+}
+
 void aIC::acknowledge()
 {
     state->acknowledge(QDateTime::currentMSecsSinceEpoch());

@@ -41,6 +41,9 @@ public:
     void setSkipsResetReading(bool skips) { skipsResetReading = skips; }
     // The channel keeps its values of the last `hours` for its trend window.
     void keepHistory(int hours);
+    // What the configuration check found in the module's section: a small mark beside the
+    // names, with the findings in its tooltip; none for an empty list.
+    void setConfigFindings(const QStringList &findings);
     // Acknowledges the channel's alarm, if one is unacknowledged.
     void acknowledge();
     // The client's connection state in words, as the window shows it.

@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -55,6 +56,8 @@ private slots:
     void labelsInConfigurationOrder();
     void colours();
     void displaysShareTheWindowsLevels();
+    void configurationProblemsInTheWindow_data();
+    void configurationProblemsInTheWindow();
 };
 
 void AssemblyTest::positions_data()
@@ -133,6 +136,55 @@ void AssemblyTest::displaysShareTheWindowsLevels()
         // Before its first value a display is white whatever the levels say.
         panel->findChild<ChannelState *>()->pushValue(QStringLiteral("0"), 0.0, 0);
         QCOMPARE(backgroundOf(display), QColor(0, 90, 200));
+    }
+}
+
+void AssemblyTest::configurationProblemsInTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("count"); // empty: none shown
+    QTest::addColumn<QString>("marked"); // the panel with a mark, and part of its tooltip
+    QTest::addColumn<QString>("finding");
+    const auto modules = [](const QByteArray &a, const QByteArray &b) {
+        return "ModuleNames=A, B\n[A]\ntype=CT08\nid=1\ndriver=d\nch=a\nparent=1\n" + a
+            + "\n[B]\ntype=CT08\nid=2\ndriver=d\nch=b\n" + b + "\n";
+    };
+    QTest::newRow("clean") << modules("full_scale=10", "full_scale=10") << QString() << QString()
+                           << QString();
+    // A misspelt key reads as a believable default: the panel says so.
+    QTest::newRow("a misspelt key of one module")
+        << modules("full_scal=1000", "full_scale=10") << QStringLiteral("1 configuration problem")
+        << QStringLiteral("A") << QStringLiteral("full_scal");
+    QTest::newRow("a general key and a module's")
+        << "MonitorCycel=500\n" + modules("full_scale=10", "full_scale=0")
+        << QStringLiteral("2 configuration problems") << QStringLiteral("B")
+        << QStringLiteral("full_scale");
+}
+
+// Whatever --check would find is told in the window: a count before the status line that
+// lists them, and a mark on each panel whose section has one.
+void AssemblyTest::configurationProblemsInTheWindow()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, count);
+    QFETCH(QString, marked);
+    QFETCH(QString, finding);
+    MonitorRig rig(settings);
+    rig.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window()));
+    auto *problems = rig.window().findChild<QToolButton *>(QStringLiteral("configProblems"));
+    QVERIFY(problems);
+    QCOMPARE(problems->isVisible(), !count.isEmpty());
+    if (!count.isEmpty()) {
+        QCOMPARE(problems->text(), count);
+        QVERIFY2(problems->toolTip().contains(finding), qPrintable(problems->toolTip()));
+    }
+    for (aIC *panel : panelsOf(rig.window())) {
+        auto *mark = panel->findChild<QLabel *>(QStringLiteral("ConfigMark"));
+        QVERIFY(mark);
+        QCOMPARE(mark->isVisible(), panel->moduleName() == marked);
+        if (mark->isVisible())
+            QVERIFY2(mark->toolTip().contains(finding), qPrintable(mark->toolTip()));
     }
 }
 
