@@ -85,12 +85,13 @@ void Body::placePanels()
 void Body::showConfigProblems()
 {
     const ConfigProblems &problems = session.configProblems();
-    configProblems->setVisible(!problems.lines.isEmpty());
-    const int count = problems.lines.size();
+    const QStringList lines = problems.lines();
+    configProblems->setVisible(!lines.isEmpty());
+    const int count = lines.size();
     configProblems->setText(count == 1 ? tr("1 configuration problem")
                                        : tr("%1 configuration problems").arg(count));
-    configProblems->setToolTip(problems.lines.join(QLatin1Char('\n')));
-    connect(configProblems, &QToolButton::clicked, this, [this, lines = problems.lines] {
+    configProblems->setToolTip(lines.join(QLatin1Char('\n')));
+    connect(configProblems, &QToolButton::clicked, this, [this, lines] {
         QMessageBox box(QMessageBox::Warning, tr("Configuration problems"),
                         tr("The check of the configuration found this (pelun --check says the "
                            "same):"),

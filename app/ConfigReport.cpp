@@ -16,6 +16,14 @@
 
 Q_LOGGING_CATEGORY(pelunConfig, "pelun.config")
 
+QStringList ConfigProblems::lines() const
+{
+    QStringList all = notes;
+    for (const ConfigFinding &finding : findings)
+        all.append(formatFinding(file, finding));
+    return all;
+}
+
 namespace ConfigReport {
 namespace {
 
@@ -86,26 +94,29 @@ bool readable(const QString &file, QString *reason)
 ConfigProblems problemsOf(const QString &file, bool named)
 {
     ConfigProblems problems;
+    problems.file = file;
     if (const QString missing = missingDefaultFile(file, named); !missing.isEmpty())
-        problems.lines.append(missing);
-    problems.lines += syntaxErrors(file);
+        problems.notes.append(missing);
+    problems.notes += syntaxErrors(file);
     const auto settings = openAsTheProgramDoes(file);
     problems.findings = checkConfiguration(*settings) + checkKeyFile(*settings);
-    for (const ConfigFinding &finding : qAsConst(problems.findings))
-        problems.lines.append(formatFinding(file, finding));
     return problems;
 }
 
-void warn(const ConfigProblems &problems)
+void warn(const ConfigProblems &problems, const QString &exceptKey)
 {
-    for (const QString &line : problems.lines)
-        qCWarning(pelunConfig).noquote() << line;
+    for (const QString &note : problems.notes)
+        qCWarning(pelunConfig).noquote() << note;
+    for (const ConfigFinding &finding : problems.findings) {
+        if (exceptKey.isEmpty() || finding.key != exceptKey)
+            qCWarning(pelunConfig).noquote() << formatFinding(problems.file, finding);
+    }
 }
 
 int check(const QString &file, bool named)
 {
     QTextStream out(stdout);
-    const QStringList lines = problemsOf(file, named).lines;
+    const QStringList lines = problemsOf(file, named).lines();
     for (const QString &line : lines)
         out << line << '\n';
     return lines.isEmpty() ? 0 : 2;

@@ -5,12 +5,17 @@
 #include <QString>
 #include <QStringList>
 
-// Everything the check finds in a configuration file: the lines that pelun --check prints, and
-// those of them that name a section and a key, for the window to mark the panels they concern.
+// Everything the check finds in a configuration file: what is wrong with the file as a whole,
+// and the findings that name a section and a key, which the window marks on the panels they
+// concern.
 struct ConfigProblems
 {
-    QStringList lines;
+    QString file;
+    QStringList notes;
     ConfigFindings findings;
+
+    // As pelun --check prints them: the notes, then one line per finding.
+    QStringList lines() const;
 };
 
 // What the program tells about its configuration file before it starts.
@@ -28,8 +33,9 @@ bool parses(const QString &file, QString *reason);
 // the file does not parse, every finding of its keys and of the key file it names.
 ConfigProblems problemsOf(const QString &file, bool named);
 
-// At a normal start: each problem as a warning of its own; the program runs on.
-void warn(const ConfigProblems &problems);
+// At a normal start: each problem as a warning of its own, but for those of `exceptKey`, which
+// something else tells; the program runs on.
+void warn(const ConfigProblems &problems, const QString &exceptKey = QString());
 
 // pelun --check: every finding on standard output, one per line, the places where the file
 // does not parse first and the key file's included.

@@ -43,11 +43,15 @@ Session::~Session()
 
 bool Session::setUp(QString *error)
 {
-    if (!initKovra(error))
-        return false;
-    // A file named on the command line that is not there ends the start before this.
+    // A file named on the command line that is not there ends the start before this. The
+    // problems are told first, since a default file that is missing explains the key file
+    // tried; a key file that cannot be opened is told by the failure itself.
     constexpr bool named = false;
     problems = ConfigReport::problemsOf(fileName, named);
+    if (!initKovra(error)) {
+        ConfigReport::warn(problems, ConfigKeys::keyFile);
+        return false;
+    }
     ConfigReport::warn(problems);
     initAlertLevels();
     initPanels();
