@@ -54,7 +54,7 @@ Body::Body(Session &session)
     showConfigProblems();
     // The status line takes its text here, so that the fit leaves room for it.
     showState();
-    fitWindowToDisplays(*this);
+    fitWindowToPanels(*this, *panelArea);
 }
 
 Body::~Body()
@@ -64,8 +64,14 @@ Body::~Body()
         panel->setParent(nullptr);
 }
 
+// The grid scrolls once the window cannot show every panel readable: the displays never get
+// smaller than their digits need to be read, so no channel is ever out of reach. The grid and
+// the scrolled area show the window's own background.
 void Body::placePanels()
 {
+    panelArea->viewport()->setAutoFillBackground(false);
+    panelGrid->setAutoFillBackground(false);
+    const QSize readable = readableDisplaySize();
     const QVector<aIC *> &panels = session.panels();
     const QVector<ModuleConfig> &modules = session.modules();
     for (int index = 0; index < panels.size(); ++index) {
@@ -77,6 +83,7 @@ void Body::placePanels()
         else if (!module.styleSheet.isEmpty())
             panel->setStyleSheet(module.styleSheet);
         panel->setFrameClock(clock);
+        panel->setDisplayMinimumSize(readable);
     }
 }
 

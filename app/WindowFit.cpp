@@ -7,7 +7,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
-#include <QSet>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <cmath>
@@ -36,19 +36,6 @@ void layOut(QMainWindow &window)
     }
 }
 
-// Displays side by side, and displays one above the other (panels in one cell count once).
-QSize gridOf(QMainWindow &window, const QList<aICDisp *> &displays)
-{
-    QSet<int> columns;
-    QSet<int> rows;
-    for (const aICDisp *display : displays) {
-        const QPoint at = display->mapTo(&window, QPoint());
-        columns.insert(at.x());
-        rows.insert(at.y());
-    }
-    return QSize(columns.size(), rows.size());
-}
-
 } // namespace
 
 // The readout scales the application's font until its main digits and the half-size extra
@@ -73,32 +60,14 @@ QSize readableDisplaySize()
     return QSize(int(std::ceil(pairWidth * scale)), int(std::ceil(main.height() * scale)));
 }
 
-void fitWindowToDisplays(QMainWindow &window)
+void fitWindowToPanels(QMainWindow &window, const QScrollArea &panels)
 {
-    const QList<aICDisp *> displays = window.findChildren<aICDisp *>();
-    if (displays.isEmpty())
-        return;
-    const QSize readable = readableDisplaySize();
     const QScreen *screen = window.screen();
-    if (!screen)
+    if (!screen || !panels.widget())
         return;
-    const QSize available = screen->availableGeometry().size();
-    QSize size = window.size();
-    // Each step makes up the smallest display's shortfall in every column and row; the
-    // layout shares extra room evenly, so two steps settle it.
-    for (int step = 0; step < 3; ++step) {
-        window.resize(size);
-        layOut(window);
-        QSize smallest = displays.first()->size();
-        for (const aICDisp *display : displays)
-            smallest = smallest.boundedTo(display->size());
-        const QSize shortfall = (readable - smallest).expandedTo(QSize(0, 0));
-        if (shortfall.isNull())
-            break;
-        const QSize grid = gridOf(window, displays);
-        size = (size + QSize(shortfall.width() * grid.width(), shortfall.height() * grid.height()))
-                   .boundedTo(available)
-                   .expandedTo(window.size());
-    }
-    window.resize(size);
+    layOut(window);
+    // What the window has around its panels: the menu, the margins and the status line.
+    const QSize around = window.size() - panels.size();
+    const QSize readable = around + panels.widget()->minimumSizeHint();
+    window.resize(readable.boundedTo(screen->availableGeometry().size()).expandedTo(window.size()));
 }

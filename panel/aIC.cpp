@@ -118,6 +118,11 @@ void aIC::setFrameClock(FrameClock *clock)
     disp->setFrameClock(clock);
 }
 
+void aIC::setDisplayMinimumSize(const QSize &size)
+{
+    disp->setMinimumSize(size);
+}
+
 void aIC::setConnectionState(const QString &words)
 {
     connectionState = words;

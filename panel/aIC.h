@@ -36,6 +36,8 @@ public:
     void setBackground(const QColor &colour);
     // The window's clock, which repaints the displays together.
     void setFrameClock(FrameClock *clock);
+    // The display never gets smaller than this, whatever the window's size.
+    void setDisplayMinimumSize(const QSize &size);
     // Whether the first value after each set-up is to be passed over: its counter was reset
     // by a parent panel during the set-up, so it counted nothing.
     void setSkipsResetReading(bool skips) { skipsResetReading = skips; }

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -71,10 +72,14 @@ void BodyTest::formLayout()
     QCOMPARE(outer->spacing(), 1);
     QCOMPARE(outer->contentsMargins(), QMargins(3, 3, 3, 3));
 
+    // The panels' grid scrolls when the window cannot show them all readable.
+    auto *area = qobject_cast<QScrollArea *>(outer->itemAtPosition(0, 0)->widget());
+    QVERIFY(area);
+    QVERIFY(area->widgetResizable());
     auto *base = central->findChild<QGridLayout *>(QStringLiteral("Base"));
     QVERIFY(base);
     QCOMPARE(base->spacing(), 3);
-    QCOMPARE(outer->itemAtPosition(0, 0)->layout(), base);
+    QCOMPARE(area->widget()->layout(), base);
     QCOMPARE(base->count(), 0);
 
     auto *quit = window.findChild<QAction *>(QStringLiteral("actionQuit"));

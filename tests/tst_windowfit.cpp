@@ -6,6 +6,7 @@
 #include "aICDisp.h"
 
 #include <QScreen>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace {
@@ -52,6 +53,8 @@ private slots:
     void opensLargeEnough_data();
     void opensLargeEnough();
     void staysOnTheScreen();
+    void everyChannelReachable_data();
+    void everyChannelReachable();
 };
 
 void WindowFitTest::opensLargeEnough_data()
@@ -103,6 +106,45 @@ void WindowFitTest::staysOnTheScreen()
     const QSize available = rig.window().screen()->availableGeometry().size();
     QCOMPARE(rig.window().height(), available.height());
     QVERIFY(rig.window().width() <= available.width());
+}
+
+void WindowFitTest::everyChannelReachable_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSize>("narrowedTo"); // how small the operator makes the window
+    QTest::newRow("40 in 8 columns, wider than the screen") << 40 << 8 << QSize();
+    QTest::newRow("200 in one column, taller than the screen") << 200 << 1 << QSize();
+    QTest::newRow("12 in 4 columns, the window made small") << 12 << 4 << QSize(200, 120);
+}
+
+// However many panels and however small the window, each display keeps readable digits and
+// the grid scrolls to every one.
+void WindowFitTest::everyChannelReachable()
+{
+    QFETCH(int, count);
+    QFETCH(int, columns);
+    QFETCH(QSize, narrowedTo);
+    MonitorRig rig(grid(count, columns));
+    Body &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (narrowedTo.isValid())
+        window.resize(narrowedTo);
+    const QSize available = window.screen()->availableGeometry().size();
+    QVERIFY(window.width() <= available.width() && window.height() <= available.height());
+    auto *area = window.findChild<QScrollArea *>(QStringLiteral("panelArea"));
+    QVERIFY(area);
+    const QSize readable = readableDisplaySize();
+    for (aIC *panel : window.findChildren<aIC *>()) {
+        auto *display = panel->findChild<aICDisp *>();
+        QVERIFY(display->width() >= readable.width() && display->height() >= readable.height());
+        area->ensureWidgetVisible(display, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect shown(display->mapTo(area->viewport(), QPoint()), display->size());
+        QVERIFY2(area->viewport()->rect().contains(shown),
+                 qPrintable(panel->moduleName() + QStringLiteral(" is out of reach")));
+    }
 }
 
 QTEST_MAIN(WindowFitTest)
