@@ -52,7 +52,7 @@ QVariant AlarmJournal::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
-    return event(index.row()).field(index.column());
+    return eventAt(index.row()).field(index.column());
 }
 
 QVariant AlarmJournal::headerData(int section, Qt::Orientation orientation, int role) const

@@ -23,7 +23,7 @@ public:
     // Puts the event in the top row; then, beyond maxRows, the oldest row goes.
     void append(const AlarmEvent &event);
     // Row 0 is the newest.
-    const AlarmEvent &event(int row) const { return events.at(size_t(row)); }
+    const AlarmEvent &eventAt(int row) const { return events.at(size_t(row)); }
 
     // The rows as CSV (RFC 4180): the header, then the rows oldest first, as they happened
     // and as the journal file has them. Returns whether every byte was written.

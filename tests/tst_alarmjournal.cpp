@@ -130,8 +130,8 @@ void AlarmJournalTest::keepsTheNewestRows()
     for (int n = 0; n < AlarmJournal::maxRows + extra; ++n)
         journal.append(nthEvent(n));
     QCOMPARE(journal.rowCount(), AlarmJournal::maxRows);
-    QCOMPARE(journal.event(0).raw, QString::number(AlarmJournal::maxRows + extra - 1));
-    QCOMPARE(journal.event(AlarmJournal::maxRows - 1).raw, QString::number(extra));
+    QCOMPARE(journal.eventAt(0).raw, QString::number(AlarmJournal::maxRows + extra - 1));
+    QCOMPARE(journal.eventAt(AlarmJournal::maxRows - 1).raw, QString::number(extra));
     QCOMPARE(removed.size(), extra);
     QCOMPARE(removed.first().at(1).toInt(), AlarmJournal::maxRows);
     QCOMPARE(removed.first().at(2).toInt(), AlarmJournal::maxRows);

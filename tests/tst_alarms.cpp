@@ -259,7 +259,7 @@ void AlarmsTest::journalRowsAndDock()
         { "Ramp", "d.r", "entered", "2", "Alarm", "9" },
     };
     for (int row = 0; row < expected.size(); ++row)
-        QCOMPARE(journal->event(row).csvFields().mid(1), expected.at(row));
+        QCOMPARE(journal->eventAt(row).csvFields().mid(1), expected.at(row));
 
     auto *dock = window.rig.window().findChild<AlarmJournalDock *>();
     QVERIFY(dock);
