@@ -54,7 +54,8 @@ Body::Body(Session &session)
     showConfigProblems();
     // The status line takes its text here, so that the fit leaves room for it.
     showState();
-    fitWindowToPanels(*this, *panelArea);
+    fitWindowToPanels(*this, *panelArea, *connectionStatus,
+                      session.connection()->connectedStatusTexts());
 }
 
 Body::~Body()

@@ -44,9 +44,9 @@ QString ConnectionWatch::title() const
     return QStringLiteral("Pelun \u2014 ") + word();
 }
 
-QString ConnectionWatch::stateInWords() const
+QString ConnectionWatch::stateInWords(Kovra::LinkState shown) const
 {
-    switch (state) {
+    switch (shown) {
     case Kovra::LinkState::AwaitingChallenge:
         return QStringLiteral("connected, logging in");
     case Kovra::LinkState::LoggedIn:
@@ -56,15 +56,26 @@ QString ConnectionWatch::stateInWords() const
     }
 }
 
-// What an operator needs first comes first: a narrow window cuts the line at its end.
 QString ConnectionWatch::statusText() const
 {
-    QStringList parts { stateInWords(), QStringLiteral("since ") + clockTime(since) };
-    if (!lastLoss.isEmpty())
+    return statusText(state, true);
+}
+
+QStringList ConnectionWatch::connectedStatusTexts() const
+{
+    return { statusText(Kovra::LinkState::AwaitingChallenge, false),
+             statusText(Kovra::LinkState::LoggedIn, false) };
+}
+
+// What an operator needs first comes first: a narrow window cuts the line at its end.
+QString ConnectionWatch::statusText(Kovra::LinkState shown, bool withHistory) const
+{
+    QStringList parts { stateInWords(shown), QStringLiteral("since ") + clockTime(since) };
+    if (withHistory && !lastLoss.isEmpty())
         parts << QStringLiteral("last loss: ") + lastLoss;
-    if (!challengeNote.isEmpty())
+    if (withHistory && !challengeNote.isEmpty())
         parts << challengeNote;
-    if (state == Kovra::LinkState::Lost && supervisor && supervisor->retryPending())
+    if (shown == Kovra::LinkState::Lost && supervisor && supervisor->retryPending())
         parts << QStringLiteral("attempt %1 at %2")
                      .arg(supervisor->nextAttemptNumber())
                      .arg(clockTime(supervisor->nextAttemptAt()));

@@ -28,6 +28,9 @@ public:
     // State in words, server, node, since when, the last loss, a challenge that was no number
     // and the next attempt.
     QString statusText() const;
+    // The line as it reads while logging in and once logged in, with nothing else to tell:
+    // the window opens wide enough for them.
+    QStringList connectedStatusTexts() const;
 
 signals:
     void changed();
@@ -35,7 +38,8 @@ signals:
 private:
     void linkChanged(Kovra::LinkState newState, const QString &reason);
     void challengeNotANumber(const QString &challenge);
-    QString stateInWords() const;
+    QString stateInWords(Kovra::LinkState shown) const;
+    QString statusText(Kovra::LinkState shown, bool withHistory) const;
 
     const Kovra *kovra;
     const QString nodeName;

@@ -4,12 +4,14 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,14 +62,22 @@ QSize readableDisplaySize()
     return QSize(int(std::ceil(pairWidth * scale)), int(std::ceil(main.height() * scale)));
 }
 
-void fitWindowToPanels(QMainWindow &window, const QScrollArea &panels)
+void fitWindowToPanels(QMainWindow &window, const QScrollArea &panels, const QLabel &statusLine,
+                       const QStringList &statusTexts)
 {
+    // A window without panels keeps the form's size.
     const QScreen *screen = window.screen();
-    if (!screen || !panels.widget())
+    if (!screen || !panels.widget() || panels.widget()->findChildren<aICDisp *>().isEmpty())
         return;
     layOut(window);
     // What the window has around its panels: the menu, the margins and the status line.
     const QSize around = window.size() - panels.size();
-    const QSize readable = around + panels.widget()->minimumSizeHint();
-    window.resize(readable.boundedTo(screen->availableGeometry().size()).expandedTo(window.size()));
+    QSize wanted = around + panels.widget()->minimumSizeHint();
+    int statusWidth = 0;
+    for (const QString &text : statusTexts)
+        statusWidth = std::max(statusWidth, statusLine.fontMetrics().horizontalAdvance(text));
+    statusWidth += 2 * statusLine.margin() + statusLine.contentsMargins().left()
+        + statusLine.contentsMargins().right();
+    wanted.setWidth(std::max(wanted.width(), window.width() - statusLine.width() + statusWidth));
+    window.resize(wanted.boundedTo(screen->availableGeometry().size()).expandedTo(window.size()));
 }

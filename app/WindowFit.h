@@ -3,7 +3,9 @@
 #include <QSize>
 
 class QMainWindow;
+class QLabel;
 class QScrollArea;
+class QStringList;
 
 // The digits of a readout are this high, at the least, in a window that opens at its fitted size.
 constexpr int readableDigitPixels = 12;
@@ -12,6 +14,8 @@ constexpr int readableDigitPixels = 12;
 QSize readableDisplaySize();
 
 // Grows the window, not yet shown, until it shows all of `panels` (whose displays are at least
-// readableDisplaySize()), but never beyond the available geometry of its screen, where the
-// panels scroll instead; a window that shows them all already keeps its size.
-void fitWindowToPanels(QMainWindow &window, const QScrollArea &panels);
+// readableDisplaySize()) and each of `statusTexts` whole in `statusLine`, but never beyond the
+// available geometry of its screen, where the panels scroll instead; a window that shows them
+// already keeps its size. A window without panels keeps its size.
+void fitWindowToPanels(QMainWindow &window, const QScrollArea &panels, const QLabel &statusLine,
+                       const QStringList &statusTexts);

@@ -5,6 +5,7 @@
 #include "aIC.h"
 #include "aICDisp.h"
 
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QtTest>
@@ -62,7 +63,8 @@ void WindowFitTest::opensLargeEnough_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("columns");
     QTest::addColumn<bool>("grows");
-    QTest::newRow("one panel: the form's size") << 1 << 1 << false;
+    // The form's size, but wide enough for the whole status line.
+    QTest::newRow("one panel") << 1 << 1 << true;
     // Three rows fill the form's height only without the status line below the grid.
     QTest::newRow("three in a column") << 3 << 1 << true;
     QTest::newRow("40 in 8 columns") << 40 << 8 << true;
@@ -78,6 +80,14 @@ void WindowFitTest::opensLargeEnough()
     Body &window = rig.window();
     QCOMPARE(window.size() != QSize(496, 184), grows);
     QVERIFY(window.width() >= 496 && window.height() >= 184);
+    // The status line is not cut at the opening size, unless the screen is too narrow for it.
+    auto *status = window.findChild<QLabel *>(QStringLiteral("connectionStatus"));
+    QVERIFY(status);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY2(status->width() >= status->sizeHint().width()
+                 || window.width() == window.screen()->availableGeometry().width(),
+             qPrintable(status->text()));
 
     // Logged in, so that no display is drawn stale (faded) while its ink is counted.
     bool connected = false;
