@@ -2,6 +2,7 @@
 
 #include "AlertLevel.h"
 #include "ChannelState.h"
+#include "DirectImage.h"
 #include "DisplayLooks.h"
 #include "FrameClock.h"
 #include "PixelLine.h"
@@ -95,12 +96,10 @@ QColor aICDisp::background() const
 void aICDisp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), background());
-
     coord.setPixelRect(0.0, 0.0, width(), height());
     coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
+    drawBackground(painter);
 
-    drawGrid(painter);
     painter.setPen(readoutColour);
     // A NaN has no digits: its readout is the dashes of "no value".
     const bool hasValue = channel && channel->hasValue();
@@ -116,13 +115,16 @@ void aICDisp::paintEvent(QPaintEvent *)
     drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
 }
 
-// Without scaling, a grid line is one pixel high and includes both of its end points: it
-// is the rectangle from its left to its right end, and filled as such it looks exactly as
-// the drawn line does while it skips the line rasteriser, which costs far more per line.
-// A scaling painter (a high-resolution screen, say) widens the pen and its caps, and a
-// painter moved by part of a pixel rounds lines and fills apart: both get the lines drawn.
-void aICDisp::drawGrid(QPainter &painter)
+// The background and the grid over it. Without scaling, a grid line is one pixel high and
+// includes both of its end points: it is the rectangle from its left to its right end, and
+// filled as such it looks exactly as the drawn line does while it skips the line rasteriser,
+// which costs far more per line. Where the painter's image can be written directly, the
+// background and those rectangles go straight into it, without a painter's fill for each. A
+// scaling painter (a high-resolution screen, say) widens the pen and its caps, and a painter
+// moved by part of a pixel rounds lines and fills apart: both get the lines drawn.
+void aICDisp::drawBackground(QPainter &painter)
 {
+    const QColor colour = background();
     QVarLengthArray<QLine, scaleMax + 1> lines;
     const double left = coord.xToPixel(0.0);
     const double right = coord.xToPixel(historyCapacity);
@@ -131,6 +133,13 @@ void aICDisp::drawGrid(QPainter &painter)
         if (const auto line = pixelLine(QPointF(left, y), QPointF(right, y), size()))
             lines.append(*line);
     }
+    if (colour.alpha() == 255) {
+        if (const std::optional<DirectImage> image = DirectImage::of(painter, size())) {
+            image->fillFrame(colour.rgba(), gridColour.rgba(), lines.constData(), lines.size());
+            return;
+        }
+    }
+    painter.fillRect(rect(), colour);
     if (!isWholePixelShift(painter.deviceTransform())) {
         painter.setPen(gridColour);
         painter.drawLines(lines.constData(), lines.size());

@@ -54,7 +54,7 @@ private slots:
 private:
     void channelChanged();
     QColor background() const;
-    void drawGrid(QPainter &painter);
+    void drawBackground(QPainter &painter);
     void drawTrace(QPainter &painter);
 
     ChCoord coord;
