@@ -56,19 +56,14 @@ void DirectImage::fillSpan(int y, int x1, int x2, QRgb colour) const
     std::fill(pixels + x1, pixels + x2 + 1, colour);
 }
 
-void DirectImage::fillFrame(QRgb background, QRgb gridColour, const QLine *gridLines,
-                            int count) const
+void DirectImage::fillGrid(QRgb colour, const QLine *gridLines, int count) const
 {
-    if (area.isEmpty())
-        return;
-    for (int y = 0; y < area.height(); ++y)
-        fillSpan(y, 0, area.width() - 1, background);
     for (int i = 0; i < count; ++i) {
         const QLine &line = gridLines[i];
         const int y = line.y1();
         const int x1 = std::max(line.x1(), 0);
         const int x2 = std::min(line.x2(), area.width() - 1);
         if (y >= 0 && y < area.height() && x1 <= x2)
-            fillSpan(y, x1, x2, gridColour);
+            fillSpan(y, x1, x2, colour);
     }
 }

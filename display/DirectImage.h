@@ -24,10 +24,10 @@ public:
     // The pixels x1 to x2 (both included) of row y, which lie within the area.
     void fillSpan(int y, int x1, int x2, QRgb colour) const;
 
-    // The whole area in `background`, then each grid line (horizontal, one pixel high, both
-    // ends included, as the painter fills QRect(line.p1(), line.p2())) in `gridColour`, clipped
-    // to the area, as the painter's fills would draw them. Both colours are opaque.
-    void fillFrame(QRgb background, QRgb gridColour, const QLine *gridLines, int count) const;
+    // Each grid line (horizontal, one pixel high, both ends included, as the painter fills
+    // QRect(line.p1(), line.p2())) in the opaque `colour`, clipped to the area, as the
+    // painter's fills would draw them.
+    void fillGrid(QRgb colour, const QLine *gridLines, int count) const;
 
 private:
     DirectImage(uchar *bits, qsizetype stride, QPoint offset, QSize area);

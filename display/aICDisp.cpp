@@ -115,16 +115,17 @@ void aICDisp::paintEvent(QPaintEvent *)
     drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
 }
 
-// The background and the grid over it. Without scaling, a grid line is one pixel high and
+// The background, then the grid over it. Without scaling, a grid line is one pixel high and
 // includes both of its end points: it is the rectangle from its left to its right end, and
 // filled as such it looks exactly as the drawn line does while it skips the line rasteriser,
-// which costs far more per line. Where the painter's image can be written directly, the
-// background and those rectangles go straight into it, without a painter's fill for each. A
+// which costs far more per line. Where the painter's image can be written directly, those
+// rectangles go straight into it, without a painter's fill for each; the background stays
+// the painter's, whose fill of a whole area into a cold window image is the faster one. A
 // scaling painter (a high-resolution screen, say) widens the pen and its caps, and a painter
 // moved by part of a pixel rounds lines and fills apart: both get the lines drawn.
 void aICDisp::drawBackground(QPainter &painter)
 {
-    const QColor colour = background();
+    painter.fillRect(rect(), background());
     QVarLengthArray<QLine, scaleMax + 1> lines;
     const double left = coord.xToPixel(0.0);
     const double right = coord.xToPixel(historyCapacity);
@@ -133,13 +134,10 @@ void aICDisp::drawBackground(QPainter &painter)
         if (const auto line = pixelLine(QPointF(left, y), QPointF(right, y), size()))
             lines.append(*line);
     }
-    if (colour.alpha() == 255) {
-        if (const std::optional<DirectImage> image = DirectImage::of(painter, size())) {
-            image->fillFrame(colour.rgba(), gridColour.rgba(), lines.constData(), lines.size());
-            return;
-        }
+    if (const std::optional<DirectImage> image = DirectImage::of(painter, size())) {
+        image->fillGrid(gridColour.rgba(), lines.constData(), lines.size());
+        return;
     }
-    painter.fillRect(rect(), colour);
     if (!isWholePixelShift(painter.deviceTransform())) {
         painter.setPen(gridColour);
         painter.drawLines(lines.constData(), lines.size());

@@ -236,6 +236,8 @@ def rate_rows(measured):
         rows.append(report.value_row(f"rate, {where}: pelun % of a core meanwhile",
                                      m["core_percent"], SATURATED_CORE_PERCENT, 1,
                                      at_least=True))
+        rows.append(report.value_row(f"rate, {where}: pelun CPU us per value meanwhile",
+                                     m["us_per_value"], None, 1))
         rows.append(report.value_row(f"rate, {where}: the server's % of a core meanwhile",
                                      m["server_core_percent"], None, 1))
         if platform == "xcb":
