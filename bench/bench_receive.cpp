@@ -266,9 +266,11 @@ public:
         const auto command = std::find_if_not(receiverEnd, text.end(), blank);
         const auto commandEnd = std::find_if(command, text.end(), blank);
         const auto params = std::find_if_not(commandEnd, text.end(), blank);
-        const std::string_view word(&*command, size_t(commandEnd - command));
-        const std::string_view param(params == text.end() ? nullptr : &*params,
-                                     size_t(text.end() - params));
+        const auto at = [&text](std::string_view::const_iterator i) {
+            return text.data() + (i - text.begin());
+        };
+        const std::string_view word(at(command), size_t(commandEnd - command));
+        const std::string_view param(at(params), size_t(text.end() - params));
         const auto found = byAddress.find(std::string_view(text.data(), size_t(gt - text.begin())));
         if (found == byAddress.end())
             return;
