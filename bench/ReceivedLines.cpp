@@ -12,7 +12,7 @@ QByteArray channelAddress(int driver, int channel)
     return driverName(driver) + ".Ch" + QByteArray::number(channel);
 }
 
-QVector<QByteArray> mix(int periods)
+QVector<QByteArray> mix(int periods, int driverCount, int channelCount)
 {
     QVector<QByteArray> lines;
     int n = 0;
@@ -26,12 +26,12 @@ QVector<QByteArray> mix(int periods)
         ++n;
     };
     for (int period = 0; period < periods; ++period) {
-        for (int d = 0; d < drivers; ++d) {
+        for (int d = 0; d < driverCount; ++d) {
             const QByteArray parent = "Pelun.M" + QByteArray::number(d) + "0";
             add(driverName(d) + ">Pelun _ChangedIsBusy 1");
             add(driverName(d) + ">" + parent + " @IsBusy 1");
             add(driverName(d) + ">Pelun _ChangedIsBusy 0");
-            for (int c = 0; c < channels; ++c) {
+            for (int c = 0; c < channelCount; ++c) {
                 const int counts = 200 + (period * 37 + d * 101 + c * 13) % 700;
                 add(channelAddress(d, c) + ">Pelun.M" + QByteArray::number(d)
                     + QByteArray::number(c) + " @GetValue " + QByteArray::number(counts));

@@ -15,7 +15,8 @@ constexpr int channels = 10;
 QByteArray driverName(int driver);
 QByteArray channelAddress(int driver, int channel);
 
-// `periods` counting periods of every driver, newline-terminated lines.
-QVector<QByteArray> mix(int periods);
+// `periods` counting periods of every driver, newline-terminated lines; by default of the ten
+// drivers with ten channels each, else of `driverCount` drivers with `channelCount` channels.
+QVector<QByteArray> mix(int periods, int driverCount = drivers, int channelCount = channels);
 
 } // namespace ReceivedLines

@@ -1,32 +1,49 @@
-// The client's receive path, from a loopback socket through Kovra's dispatch to P panels
-// that pick out their own messages by the sender, against two floors on the same socket:
-// - signature: what the Parts make unavoidable, each line decoded and cut into sender,
-//   command and parameter, and emitted by a signal that reaches the same P panels through
-//   connections made by signature;
-// - virtual: each line read into a stack buffer and offered to P receivers by plain virtual
-//   calls that compare its first bytes.
+// The client's receive path, from a loopback socket through Kovra's dispatch and the
+// PanelRouter to the channel panels' own slots, against a floor on the same socket that does
+// only what the job needs of each line: read it, cut it into sender, command and parameter,
+// find the panels it concerns with one look-up, and call each of them once. A floor panel does
+// what a channel panel must: an idle report makes it ask for its value; a value is read as a
+// number, scaled, kept with its arrival time and looked up in the level table; and a parent
+// panel starts the next count. Both write the same lines, which the peer reads on the same
+// thread.
+//
+// P panels: ten to a driver, as the monitor's configurations have them, and the lines are those
+// of their drivers and channels only, so that every line reaches its panels.
 
+#include "AlertLevel.h"
+#include "ChannelState.h"
+#include "FrameClock.h"
 #include "Kovra.h"
 #include "LoopbackPeer.h"
+#include "ModuleConfig.h"
+#include "PanelRouter.h"
 #include "QtBenchmarkMain.h"
 #include "ReceivedLines.h"
-#include "SMsg.h"
-#include "SenderAddress.h"
+#include "aIC.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <ctime>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr int giveUpMs = 5000;
+constexpr int periodsPerBatch = 8;
+// Counts per period that read 10, as the lines' values of 200 to 900 counts lie in every level.
+constexpr double fullScale = 1000.0;
 
 // Thread CPU time: what the receiving takes of the processor, the kernel's part included,
 // whatever else the machine does meanwhile.
@@ -37,24 +54,28 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Panel p of ReceivedLines: driver p / 10 of the ten, channel p % 10; beyond 100 panels the
-// addresses repeat, as with the same channel shown twice.
-QByteArray panelDriver(int p)
+int driversFor(int panels)
 {
-    return ReceivedLines::driverName(p / ReceivedLines::channels % ReceivedLines::drivers);
+    return (panels + ReceivedLines::channels - 1) / ReceivedLines::channels;
 }
-QByteArray panelChannel(int p)
+
+int channelsFor(int panels)
 {
-    return ReceivedLines::channelAddress(p / ReceivedLines::channels % ReceivedLines::drivers,
-                                         p % ReceivedLines::channels);
+    return std::min(panels, int(ReceivedLines::channels));
+}
+
+QByteArray moduleId(int p)
+{
+    return "M" + QByteArray::number(p / ReceivedLines::channels)
+        + QByteArray::number(p % ReceivedLines::channels);
 }
 
 // One batch of lines per iteration: the peer writes all of it first, then it is received;
 // only the receiving is timed. Each iteration's time is CPU time; ns per line is a counter.
 template<typename Receive>
-void runBatches(benchmark::State &state, LoopbackPeer &peer, Receive receiveAll)
+void runBatches(benchmark::State &state, LoopbackPeer &peer, const QVector<QByteArray> &lines,
+                Receive receiveAll)
 {
-    const QVector<QByteArray> lines = ReceivedLines::mix(8);
     QByteArray batch;
     for (const QByteArray &line : lines)
         batch += line;
@@ -66,7 +87,7 @@ void runBatches(benchmark::State &state, LoopbackPeer &peer, Receive receiveAll)
             return;
         }
         const double before = cpuSeconds();
-        if (!receiveAll(lines.size())) {
+        if (!receiveAll()) {
             state.SkipWithError("the lines did not all arrive in time");
             return;
         }
@@ -74,6 +95,7 @@ void runBatches(benchmark::State &state, LoopbackPeer &peer, Receive receiveAll)
         state.SetIterationTime(spent);
         total += spent;
         count += lines.size();
+        peer.clearReceived();
     }
     state.counters["ns_per_item"] = total * 1e9 / double(count);
 }
@@ -87,59 +109,35 @@ template<typename Done> bool receiveUntil(Done done)
     return done();
 }
 
-// A panel as far as receiving goes: its slots take the client's messages by the same
-// signatures as the channel panels and drop those of other devices by the sender.
-class FilterPanel : public QObject
+QVector<AlertLevel> plantLevels()
 {
-    Q_OBJECT
-
-public:
-    FilterPanel(const QByteArray &driver, const QByteArray &channel, long &seen)
-        : driver(QString::fromLatin1(driver))
-        , chAddress(QString::fromLatin1(channel))
-        , seen(seen)
-    {
-    }
-
-    int matches = 0;
-
-public slots:
-    void changedIsBusy(const SMsg &msg)
-    {
-        ++seen;
-        if (isFrom(msg.sender, driver))
-            ++matches;
-    }
-    void ansGetValue(const SMsg &msg)
-    {
-        ++seen;
-        if (isFrom(msg.sender, chAddress))
-            ++matches;
-    }
-
-private:
-    QString driver;
-    QString chAddress;
-    long &seen;
-};
-
-// P panels, connected by signature as the channel panels are, to a sender of the client's
-// three signals.
-std::vector<std::unique_ptr<FilterPanel>> connectPanels(QObject &client, int count, long &seen)
-{
-    std::vector<std::unique_ptr<FilterPanel>> panels;
-    for (int p = 0; p < count; ++p) {
-        panels.push_back(std::make_unique<FilterPanel>(panelDriver(p), panelChannel(p), seen));
-        FilterPanel *panel = panels.back().get();
-        QObject::connect(&client, SIGNAL(AnsIsBusy(SMsg)), panel, SLOT(changedIsBusy(SMsg)));
-        QObject::connect(&client, SIGNAL(EvChangedIsBusy(SMsg)), panel, SLOT(changedIsBusy(SMsg)));
-        QObject::connect(&client, SIGNAL(AnsGetValue(SMsg)), panel, SLOT(ansGetValue(SMsg)));
-    }
-    return panels;
+    const auto level = [](int number, const char *name, double low, double high) {
+        AlertLevel level;
+        level.Level = number;
+        level.Name = QString::fromLatin1(name);
+        level.RangeLow = low;
+        level.RangeHigh = high;
+        return level;
+    };
+    AlertLevel normal = level(1, "Normal", 0, 6);
+    normal.Color = QColor(200, 235, 200);
+    AlertLevel warning = level(2, "Warning", 6, 8);
+    warning.Color = QColor(255, 205, 140);
+    warning.EventOnActivated = true;
+    AlertLevel alarm = level(3, "Alarm", 8, 100);
+    alarm.Color = QColor(255, 120, 110);
+    alarm.Color2 = QColor(255, 225, 120);
+    alarm.Brink = true;
+    alarm.Cycle = 500;
+    alarm.EventOnActivated = true;
+    return { normal, warning, alarm };
 }
 
+// The monitor's own parts: the client, the router and P channel panels on one window clock,
+// as the session builds them, logged in on the peer.
 void KovraReceive(benchmark::State &state)
 {
+    const int panelCount = int(state.range(0));
     QTemporaryDir keys;
     QFile keyFile(keys.filePath(QStringLiteral("Pelun.key")));
     keyFile.open(QIODevice::WriteOnly);
@@ -150,8 +148,28 @@ void KovraReceive(benchmark::State &state)
     Kovra kovra;
     kovra.SetUp(QStringLiteral("127.0.0.1"), peer.portText(), QStringLiteral("Pelun"),
                 keys.filePath(QStringLiteral("Pelun")));
-    long seen = 0;
-    const auto panels = connectPanels(kovra, int(state.range(0)), seen);
+    AlertLevelTable table;
+    table.levels = plantLevels();
+    FrameClock clock;
+    PanelRouter router(&kovra);
+    std::vector<std::unique_ptr<aIC>> panels;
+    for (int p = 0; p < panelCount; ++p) {
+        ModuleConfig module;
+        module.name = module.id = QString::fromLatin1(moduleId(p));
+        module.type = QStringLiteral("CT08");
+        module.driver = QString::fromLatin1(ReceivedLines::driverName(p / ReceivedLines::channels));
+        module.ch = QStringLiteral("Ch%1").arg(p % ReceivedLines::channels);
+        module.isParent = p % ReceivedLines::channels == 0;
+        module.fullScale = fullScale;
+        module.monitorCycle = 100;
+        panels.push_back(std::make_unique<aIC>());
+        aIC &panel = *panels.back();
+        panel.setKovra(&kovra);
+        panel.configure(module);
+        panel.setLevelTable(&table);
+        panel.setFrameClock(&clock);
+        router.add(&panel);
+    }
     bool ready = false;
     QObject::connect(&kovra, &Kovra::ConnectionIsReady, [&] { ready = true; });
     kovra.ConnectToKovra();
@@ -167,57 +185,111 @@ void KovraReceive(benchmark::State &state)
         return;
     }
 
-    const long perLine = long(panels.size());
-    runBatches(state, peer, [&](int lines) {
-        const long target = seen + lines * perLine;
-        return receiveUntil([&] { return seen >= target; });
+    // The batch ends with a value for the last panel: once it has it, every line before it
+    // has been dispatched.
+    const QVector<QByteArray> lines
+        = ReceivedLines::mix(periodsPerBatch, driversFor(panelCount), channelsFor(panelCount));
+    const ChannelState &last = *panels.back()->channel();
+    runBatches(state, peer, lines, [&] {
+        const quint64 target = last.history().takenCount() + periodsPerBatch;
+        return receiveUntil([&] { return last.history().takenCount() >= target; });
     });
 }
-BENCHMARK(KovraReceive)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
+BENCHMARK(KovraReceive)->Arg(1)->Arg(10)->Arg(100)->Arg(400)->UseManualTime();
 
-// The signature floor's client: a line is decoded and cut at the ">" and the first two runs
-// of blanks into the three fields a panel reads, and dispatched by its command word. The
-// record is the client's own type, so that the same panels take it by the same signatures.
-class MinimalClient : public QObject
+// A panel of the floor: the lines it writes are made once.
+class FloorPanel
 {
-    Q_OBJECT
-
 public:
+    FloorPanel(int p, QTcpSocket &socket, const AlertLevelTable &table)
+        : socket(socket)
+        , table(table)
+        , parent(p % ReceivedLines::channels == 0)
+    {
+        const QByteArray from = "Pelun." + moduleId(p) + ">";
+        const QByteArray driver = ReceivedLines::driverName(p / ReceivedLines::channels);
+        askValue = from
+            + ReceivedLines::channelAddress(p / ReceivedLines::channels,
+                                            p % ReceivedLines::channels)
+            + " GetValue\n";
+        nextCount = from + driver + " CounterReset\n" + from + driver + " CountStart\n";
+    }
+
+    void idle() { socket.write(askValue); }
+    void value(std::string_view text)
+    {
+        double v = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        Taken &kept = values[taken++ % values.size()];
+        kept.value = v / fullScale * 10.0;
+        kept.arrivalMs = QDateTime::currentMSecsSinceEpoch();
+        kept.level = table.find(kept.value);
+        if (parent)
+            socket.write(nextCount);
+    }
+
+private:
+    struct Taken
+    {
+        double value = 0.0;
+        qint64 arrivalMs = 0;
+        const AlertLevel *level = nullptr;
+    };
+
+    QTcpSocket &socket;
+    const AlertLevelTable &table;
+    bool parent;
+    QByteArray askValue;
+    QByteArray nextCount;
+    std::array<Taken, 200> values {};
+    quint64 taken = 0;
+};
+
+// Cuts a line (newline included) into sender, command and parameter, finds the panels of
+// its sender and calls each of them once.
+class FloorRouter
+{
+public:
+    void add(const std::string_view &address, FloorPanel *panel)
+    {
+        byAddress[address].push_back(panel);
+    }
+
     void take(const char *line, int length)
     {
         while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
             --length;
-        const char *end = line + length;
+        const std::string_view text(line, size_t(length));
         const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-        const char *gt = std::find(line, end, '>');
-        const char *receiverEnd = std::find_if(gt, end, blank);
-        const char *command = std::find_if_not(receiverEnd, end, blank);
-        const char *commandEnd = std::find_if(command, end, blank);
-        const char *params = std::find_if_not(commandEnd, end, blank);
-        const QLatin1String word(command, int(commandEnd - command));
-        msg.sender = QString::fromUtf8(line, int(gt - line));
-        msg.command = word;
-        msg.params = QString::fromUtf8(params, int(end - params));
-        if (word == QLatin1String("@GetValue"))
-            emit AnsGetValue(msg);
-        else if (word == QLatin1String("@IsBusy"))
-            emit AnsIsBusy(msg);
-        else if (word == QLatin1String("_ChangedIsBusy"))
-            emit EvChangedIsBusy(msg);
+        const auto gt = std::find(text.begin(), text.end(), '>');
+        const auto receiverEnd = std::find_if(gt, text.end(), blank);
+        const auto command = std::find_if_not(receiverEnd, text.end(), blank);
+        const auto commandEnd = std::find_if(command, text.end(), blank);
+        const auto params = std::find_if_not(commandEnd, text.end(), blank);
+        const auto at = [&text](std::string_view::const_iterator i) {
+            return text.data() + (i - text.begin());
+        };
+        const std::string_view word(at(command), size_t(commandEnd - command));
+        const std::string_view param(at(params), size_t(text.end() - params));
+        const auto found = byAddress.find(std::string_view(text.data(), size_t(gt - text.begin())));
+        if (found == byAddress.end())
+            return;
+        if (word == "@GetValue") {
+            for (FloorPanel *panel : found->second)
+                panel->value(param);
+        } else if ((word == "@IsBusy" || word == "_ChangedIsBusy") && param == "0") {
+            for (FloorPanel *panel : found->second)
+                panel->idle();
+        }
     }
 
-signals:
-    void AnsIsBusy(const SMsg &msg);
-    void AnsGetValue(const SMsg &msg);
-    void EvChangedIsBusy(const SMsg &msg);
-
 private:
-    SMsg msg;
+    std::unordered_map<std::string_view, std::vector<FloorPanel *>> byAddress;
 };
 
-// The floors read from a plain socket on the peer; each complete line goes to `take`.
-template<typename Take> void receiveLines(benchmark::State &state, Take take)
+void KovraReceive_floor(benchmark::State &state)
 {
+    const int panelCount = int(state.range(0));
     LoopbackPeer peer;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, peer.port());
@@ -225,79 +297,48 @@ template<typename Take> void receiveLines(benchmark::State &state, Take take)
         state.SkipWithError("the socket did not connect");
         return;
     }
-    long lines = 0;
+    std::vector<std::unique_ptr<FloorPanel>> panels;
+    // The router's keys point into these: made once, never moved.
+    std::vector<QByteArray> addresses;
+    addresses.reserve(size_t(panelCount) * 2);
+    const auto key = [&](const QByteArray &address) {
+        addresses.push_back(address);
+        return std::string_view(addresses.back().constData(), size_t(address.size()));
+    };
+    AlertLevelTable table;
+    table.levels = plantLevels();
+    FloorRouter router;
+    std::string_view driver;
+    for (int p = 0; p < panelCount; ++p) {
+        panels.push_back(std::make_unique<FloorPanel>(p, socket, table));
+        const int d = p / ReceivedLines::channels;
+        if (p % ReceivedLines::channels == 0)
+            driver = key(ReceivedLines::driverName(d));
+        router.add(driver, panels.back().get());
+        router.add(key(ReceivedLines::channelAddress(d, p % ReceivedLines::channels)),
+                   panels.back().get());
+    }
+    long received = 0;
     QObject::connect(&socket, &QIODevice::readyRead, [&] {
         char buffer[4001];
         while (socket.canReadLine()) {
             const qint64 length = socket.readLine(buffer, sizeof buffer);
-            take(buffer, int(length));
-            ++lines;
+            router.take(buffer, int(length));
+            ++received;
         }
     });
-    runBatches(state, peer, [&](int batchLines) {
-        const long target = lines + batchLines;
-        return receiveUntil([&] { return lines >= target; });
+    const QVector<QByteArray> lines
+        = ReceivedLines::mix(periodsPerBatch, driversFor(panelCount), channelsFor(panelCount));
+    runBatches(state, peer, lines, [&] {
+        const long target = received + lines.size();
+        return receiveUntil([&] { return received >= target; });
     });
 }
-
-void KovraReceive_signature(benchmark::State &state)
-{
-    MinimalClient client;
-    long seen = 0;
-    const auto panels = connectPanels(client, int(state.range(0)), seen);
-    receiveLines(state, [&](const char *line, int length) { client.take(line, length); });
-}
-BENCHMARK(KovraReceive_signature)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
-
-// A receiver of the virtual floor: one virtual call per line, which compares the sender (the bytes
-// before the first ">") with its own address.
-class Receiver
-{
-public:
-    virtual ~Receiver() = default;
-    virtual void offer(const char *line, int length) = 0;
-};
-
-class AddressReceiver : public Receiver
-{
-public:
-    explicit AddressReceiver(const QByteArray &address)
-        : address(address)
-    {
-    }
-    void offer(const char *line, int length) override
-    {
-        ++seen;
-        const int senderLength = int(std::find(line, line + length, '>') - line);
-        if (senderLength == address.size()
-            && std::equal(line, line + senderLength, address.cbegin()))
-            ++matches;
-    }
-
-    long seen = 0;
-    int matches = 0;
-
-private:
-    QByteArray address;
-};
-
-void KovraReceive_virtual(benchmark::State &state)
-{
-    std::vector<std::unique_ptr<Receiver>> receivers;
-    for (int p = 0; p < state.range(0); ++p)
-        receivers.push_back(std::make_unique<AddressReceiver>(panelChannel(p)));
-    receiveLines(state, [&](const char *line, int length) {
-        for (const auto &receiver : receivers)
-            receiver->offer(line, length);
-    });
-}
-BENCHMARK(KovraReceive_virtual)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
+BENCHMARK(KovraReceive_floor)->Arg(1)->Arg(10)->Arg(100)->Arg(400)->UseManualTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks<QCoreApplication>(argc, argv);
+    return runBenchmarks<QApplication>(argc, argv);
 }
-
-#include "bench_receive.moc"

@@ -26,10 +26,14 @@ void FrameClock::setTimeSource(std::function<qint64()> source)
     timeSource = std::move(source);
 }
 
+// Values come far more often than frames: once a frame is on its way for the marks, a mark
+// only joins it.
 void FrameClock::mark(QWidget *display)
 {
-    if (!marked.contains(display))
-        marked.append(display);
+    marked.insert(display);
+    if (markedFrameDue)
+        return;
+    markedFrameDue = true;
     schedule();
 }
 
@@ -48,7 +52,7 @@ void FrameClock::setBlinking(QWidget *display, int periodMs)
 
 void FrameClock::forget(QWidget *display)
 {
-    marked.removeAll(display);
+    marked.remove(display);
     blinking.remove(display);
 }
 
@@ -60,18 +64,18 @@ int FrameClock::phase(int periodMs) const
 void FrameClock::frame()
 {
     timer.stop();
+    markedFrameDue = false;
     lastFrame = now();
     ++frameCount;
     for (auto blink = blinking.begin(); blink != blinking.end(); ++blink) {
         const int shown = phase(blink->periodMs);
         if (shown != blink->shownPhase) {
             blink->shownPhase = shown;
-            if (!marked.contains(blink.key()))
-                marked.append(blink.key());
+            marked.insert(blink.key());
         }
     }
-    // The list is taken first: a repaint may mark a display again for the next frame.
-    const QVector<QWidget *> due = std::exchange(marked, {});
+    // The set is taken first: a repaint may mark a display again for the next frame.
+    const QSet<QWidget *> due = std::exchange(marked, {});
     for (QWidget *display : due)
         display->update();
     schedule();

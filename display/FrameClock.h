@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
-#include <QVector>
 
 #include <functional>
 
@@ -59,7 +59,9 @@ private:
     QElapsedTimer started;
     std::function<qint64()> timeSource;
     QTimer timer;
-    QVector<QWidget *> marked;
+    QSet<QWidget *> marked;
+    // Whether the timer runs for the marked displays: then it fires no later than their frame.
+    bool markedFrameDue = false;
     QHash<QWidget *, Blink> blinking;
     qint64 lastFrame = -frameIntervalMs;
     quint64 frameCount = 0;

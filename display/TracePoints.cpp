@@ -14,12 +14,17 @@ TracePoints::Lines TracePoints::segments(const ValueTrail &trail, const QSize &s
 {
     follow(trail, size, coord);
     Lines lines;
-    const quint64 first = trail.takenCount() - quint64(trail.size());
+    if (trail.isEmpty())
+        return lines;
+    // The heights are a ring: one division for the oldest value, then steps round it.
+    int slot = int((trail.takenCount() - quint64(trail.size())) % capacity);
+    const std::optional<int> *from = &up[size_t(slot)];
     for (int i = 1; i < trail.size(); ++i) {
-        const std::optional<int> &from = up[(first + quint64(i) - 1) % capacity];
-        const std::optional<int> &to = up[(first + quint64(i)) % capacity];
-        if (from && to)
-            lines.append(QLine(across[i - 1], *from, across[i], *to));
+        slot = slot + 1 == capacity ? 0 : slot + 1;
+        const std::optional<int> &to = up[size_t(slot)];
+        if (*from && to)
+            lines.append(QLine(across[i - 1], **from, across[i], *to));
+        from = &to;
     }
     return lines;
 }

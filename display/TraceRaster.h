@@ -8,9 +8,8 @@ class QPainter;
 
 // Draws one-pixel segments of an opaque colour straight into the image that the painter
 // paints on, pixel for pixel as Qt draws a line with a one-pixel pen without antialiasing,
-// at a fraction of the cost. Only a painter that paints unscaled into a 32-bit raster image,
-// without a clip of its own and with all of the widget `area` open to it, is drawn into
-// this way, and only segments that lie wholly within `area` (Qt clips the others, which
+// at a fraction of the cost. Only a painter that DirectImage can draw for is drawn into this
+// way, and only segments that lie wholly within the widget `area` (Qt clips the others, which
 // moves where it rounds them): the segments left to draw are moved to the front of `lines`
 // and their number is returned, for the painter to draw.
 int drawSegmentsDirectly(QPainter &painter, const QSize &area, const QColor &colour, QLine *lines,

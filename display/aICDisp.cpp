@@ -2,6 +2,7 @@
 
 #include "AlertLevel.h"
 #include "ChannelState.h"
+#include "DirectImage.h"
 #include "DisplayLooks.h"
 #include "FrameClock.h"
 #include "PixelLine.h"
@@ -106,12 +107,10 @@ QColor aICDisp::background() const
 void aICDisp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), background());
-
     coord.setPixelRect(0.0, 0.0, width(), height());
     coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
+    drawBackground(painter);
 
-    drawGrid(painter);
     painter.setPen(readoutColour);
     // A NaN has no digits: its readout is the dashes of "no value".
     const bool hasValue = channel && channel->hasValue();
@@ -129,13 +128,17 @@ void aICDisp::paintEvent(QPaintEvent *)
         drawLatchedAlarm(painter, size(), channel->alarm().level->Color, channel->alarm().label());
 }
 
-// Without scaling, a grid line is one pixel high and includes both of its end points: it
-// is the rectangle from its left to its right end, and filled as such it looks exactly as
-// the drawn line does while it skips the line rasteriser, which costs far more per line.
-// A scaling painter (a high-resolution screen, say) widens the pen and its caps, and a
-// painter moved by part of a pixel rounds lines and fills apart: both get the lines drawn.
-void aICDisp::drawGrid(QPainter &painter)
+// The background, then the grid over it. Without scaling, a grid line is one pixel high and
+// includes both of its end points: it is the rectangle from its left to its right end, and
+// filled as such it looks exactly as the drawn line does while it skips the line rasteriser,
+// which costs far more per line. Where the painter's image can be written directly, those
+// rectangles go straight into it, without a painter's fill for each; the background stays
+// the painter's, whose fill of a whole area into a cold window image is the faster one. A
+// scaling painter (a high-resolution screen, say) widens the pen and its caps, and a painter
+// moved by part of a pixel rounds lines and fills apart: both get the lines drawn.
+void aICDisp::drawBackground(QPainter &painter)
 {
+    painter.fillRect(rect(), background());
     QVarLengthArray<QLine, scaleMax + 1> lines;
     const double left = coord.xToPixel(0.0);
     const double right = coord.xToPixel(historyCapacity);
@@ -143,6 +146,10 @@ void aICDisp::drawGrid(QPainter &painter)
         const double y = coord.yToPixel(k);
         if (const auto line = pixelLine(QPointF(left, y), QPointF(right, y), size()))
             lines.append(*line);
+    }
+    if (const std::optional<DirectImage> image = DirectImage::of(painter, size())) {
+        image->fillGrid(gridColour.rgba(), lines.constData(), lines.size());
+        return;
     }
     if (!isWholePixelShift(painter.deviceTransform())) {
         painter.setPen(gridColour);

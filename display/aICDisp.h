@@ -57,7 +57,7 @@ private:
     void channelChanged();
     const AlertLevel *blinkingLevel() const;
     QColor background() const;
-    void drawGrid(QPainter &painter);
+    void drawBackground(QPainter &painter);
     void drawTrace(QPainter &painter);
 
     ChCoord coord;

@@ -1,4 +1,5 @@
 #include "DisplayRig.h"
+#include "Levels.h"
 #include "PaintCounter.h"
 
 #include <QElapsedTimer>
@@ -38,6 +39,7 @@ private slots:
     void aValueAfterAQuietSpellIsShownAtOnce();
     void atMostOneFramePerInterval();
     void idleWhenNothingIsMarked();
+    void aValueWhileABlinkIsFarOffIsShownAtTheNextFrame();
 };
 
 void FrameClockTest::valuesWithinAFramePaintOnce()
@@ -96,6 +98,27 @@ void FrameClockTest::idleWhenNothingIsMarked()
     const quint64 frames = display.clock.frames();
     QTest::qWait(5 * FrameClock::frameIntervalMs);
     QCOMPARE(display.clock.frames(), frames);
+}
+
+// The clock's timer may be waiting for a blink seconds away: a value marked meanwhile, right
+// after a frame, is shown at the next frame, not at the blink, and values that join it add no
+// frame of their own.
+void FrameClockTest::aValueWhileABlinkIsFarOffIsShownAtTheNextFrame()
+{
+    ShownDisplay display;
+    display.table.levels = { blinkingLevel(0, 100, red, blue, 60000) };
+    display.push(5);
+    QVERIFY(QTest::qWaitForWindowExposed(&display.widget));
+    QTest::qWait(50);
+    PaintCounter counter(&display.widget);
+    display.clock.frame();
+    QCoreApplication::processEvents();
+    const int paintsAfterFrame = counter.paints;
+    const quint64 frames = display.clock.frames();
+    for (int i = 0; i < 5; ++i)
+        display.push(6 + i);
+    QTRY_COMPARE_WITH_TIMEOUT(counter.paints, paintsAfterFrame + 1, 2000);
+    QCOMPARE(display.clock.frames(), frames + 1);
 }
 
 QTEST_MAIN(FrameClockTest)

@@ -1,7 +1,8 @@
 """Runs every benchmark of the monitor and prints one table: each figure, the floor it is
 measured against in the same run, and their ratio (the median over the runs, with the
 spread), beside the target.
-    python3 bench/driver/main.py <build-bench folder> <source folder>"""
+    python3 bench/driver/main.py <build-bench folder> <source folder> [--long]
+With --long it runs only the long run of the whole program instead."""
 
 import os
 import sys
@@ -21,18 +22,27 @@ MIN_TIME_S = 0.3
 MICRO_TIMEOUT_S = 180
 STARTUP_PANELS = 100
 # Below this the paced server did not deliver the load of the steady rows (10 per second
-# asked, about 8 to 9 delivered, since each cycle also waits for the round trips); the
-# scaling rows say what was delivered instead.
+# asked, about 9 delivered, since each cycle also waits for the round trips).
 LEAST_VALUES_PER_PANEL_S = 6.5
+# The rate rows drive the monitor until it is busy this much of the time, or say that the
+# server could not feed it.
+SATURATED_CORE_PERCENT = 95
 
 # A whole-program run: panels, whether the server paces the counts, whether the value log is
 # on, seconds of warm-up (a trace holds 200 values, 20 s at 10 per second) and of measuring,
-# and how many runs.
-Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs")
-STEADY = Load(100, True, False, 25, 20, 3)
-SCALING = [Load(10, True, False, 25, 15, 1), STEADY, Load(400, True, False, 25, 15, 1)]
-VALUE_LOG = Load(100, True, True, 25, 15, 1)
-UNPACED = Load(100, False, False, 10, 10, 2)
+# how many runs, the platform ("xcb": a private Xvfb; "offscreen") and, for the long run, how
+# often the resident memory is read (0: at the start and the end only).
+Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs platform sample_s")
+PLATFORMS = ("xcb", "offscreen")
+PLATFORM_NAMES = {"xcb": "Xvfb", "offscreen": "offscreen"}
+PANEL_COUNTS = (10, 100, 400)
+LOAD_RUNS = 5
+SCALING = {(platform, panels): Load(panels, True, False, 25, 10, LOAD_RUNS, platform, 0)
+           for platform in PLATFORMS for panels in PANEL_COUNTS}
+RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0)
+        for platform in PLATFORMS}
+VALUE_LOG = Load(100, True, True, 25, 10, 1, "xcb", 0)
+LONG = Load(100, True, False, 25, 300, 1, "xcb", 30)
 
 # The settings a benchmark program runs with: extra environment, and which of its
 # benchmarks (a regular expression, empty for all).
@@ -43,10 +53,10 @@ NO_AVX2 = ({"QT_NO_CPU_FEATURE": "avx2"}, "/177/70")
 MICRO_ROWS = [
     ("SMsg::Parse, ns per line", "bench_smsg", "SMsgParse", "SMsgParse_floor", 2.5, DEFAULT),
 ] + [
-    (f"receive path vs {floor} floor, CPU ns per line, P = {p}", "bench_receive",
-     f"KovraReceive/{p}/manual_time", f"KovraReceive_{floor}/{p}/manual_time",
-     1.5 if p == 10 and floor == "signature" else None, DEFAULT)
-    for floor in ("signature", "virtual") for p in (1, 10, 100)
+    (f"receive path (Kovra, PanelRouter, aIC) vs routed floor, CPU ns per line, P = {p}",
+     "bench_receive", f"KovraReceive/{p}/manual_time", f"KovraReceive_floor/{p}/manual_time",
+     1.5, DEFAULT)
+    for p in (1, 10, 100, 400)
 ] + [
     (f"repaint {w}x{h}, {reading} reading vs {floor} frame, ns{name}", "bench_paint",
      f"{figure}/{w}/{h}", f"{figure}_{floor}/{w}/{h}",
@@ -165,11 +175,13 @@ def startup_rows(bin_dir, key_file, work):
 class LoadFigures:
     """The figures of the runs of one whole-program load."""
 
-    NAMES = ("us_per_value", "core_percent", "server_core_percent", "values_per_panel_s",
-             "values_per_cpu_s", "rss_mib", "rss_growth_mib")
+    NAMES = ("us_per_value", "x_us_per_value", "both_us_per_value", "core_percent",
+             "server_core_percent", "x_core_percent", "values_per_panel_s", "values_per_s",
+             "rss_kib", "rss_growth_kib")
 
     def __init__(self):
         self.figures = {name: Measured() for name in self.NAMES}
+        self.samples = []
 
     def __getitem__(self, name):
         return self.figures[name]
@@ -182,8 +194,8 @@ class LoadFigures:
 def run_load(bin_dir, key_file, work, load, least_values_per_panel_s=0.0):
     figures = LoadFigures()
     for run in range(load.runs):
-        name = f"{load.panels}-{'paced' if load.paced else 'unpaced'}" \
-               f"{'-log' if load.value_log else ''}-{run}"
+        name = f"{load.platform}-{load.panels}-{'paced' if load.paced else 'unpaced'}" \
+               f"{'-log' if load.value_log else ''}-{load.measure_s}s-{run}"
         try:
             result = programs.load_run(bin_dir, key_file, work / name, environment({}), load)
         except programs.NotMeasured as reason:
@@ -194,58 +206,138 @@ def run_load(bin_dir, key_file, work, load, least_values_per_panel_s=0.0):
                          " panel and second, not 10")
             continue
         figures["us_per_value"].add(result["us_per_value"])
+        figures["x_us_per_value"].add(result["x_us_per_value"])
+        figures["both_us_per_value"].add(result["us_per_value"] + result["x_us_per_value"])
         figures["core_percent"].add(result["cpu_per_s"] * 100)
         figures["server_core_percent"].add(result["sim_cpu_per_s"] * 100)
+        figures["x_core_percent"].add(result["x_cpu_per_s"] * 100)
         figures["values_per_panel_s"].add(result["values_per_panel_s"])
-        figures["values_per_cpu_s"].add(result["values_per_cpu_s"])
-        figures["rss_mib"].add(result["rss_to_kib"] / 1024)
-        figures["rss_growth_mib"].add((result["rss_to_kib"] - result["rss_from_kib"]) / 1024)
+        figures["values_per_s"].add(result["values_per_s"])
+        figures["rss_kib"].add(result["rss_to_kib"])
+        figures["rss_growth_kib"].add(result["rss_to_kib"] - result["rss_from_kib"])
+        figures.samples.append(result["rss_samples_kib"])
     return figures
 
 
-def load_rows(bin_dir, key_file, work):
-    # The log's cost is per value, so its run counts at whatever rate the server delivered.
-    least = {STEADY: LEAST_VALUES_PER_PANEL_S}
-    measured = {load: run_load(bin_dir, key_file, work, load, least.get(load, 0.0))
-                for load in SCALING + [VALUE_LOG, UNPACED]}
-    steady, unpaced = measured[STEADY], measured[UNPACED]
-    after = f"after {STEADY.warmup_s} s, over {STEADY.measure_s} s"
-    rows = [
-        report.value_row(f"whole program, 100 panels: CPU us per value ({after})",
-                         steady["us_per_value"], 30, 1),
-        report.value_row("whole program, 100 panels: % of a core", steady["core_percent"], 3, 1),
-        report.value_row("whole program, 100 panels: values per panel and second",
-                         steady["values_per_panel_s"], None, 1),
-        report.value_row(f"whole program, 100 panels: resident growth over {STEADY.measure_s} s,"
-                         " MiB", steady["rss_growth_mib"], 1.0, 1),
-        report.value_row("rate: values/s one core sustains, 100 panels, server unpaced",
-                         unpaced["values_per_cpu_s"], 40000, 1, at_least=True),
-        report.value_row("rate: % of a core meanwhile", unpaced["core_percent"], None, 1),
-        report.value_row("rate: the server's % of a core meanwhile",
-                         unpaced["server_core_percent"], None, 1),
-        report.value_row("whole program, value log on: CPU us per value",
-                         measured[VALUE_LOG]["us_per_value"], None, 1),
-        report.value_row("whole program, value log on: values per panel and second",
-                         measured[VALUE_LOG]["values_per_panel_s"], None, 1),
-    ]
-    for load in SCALING:
-        for figure, what in (("us_per_value", "CPU us per value"),
-                             ("values_per_panel_s", "values per panel and second"),
-                             ("rss_mib", "resident MiB")):
-            rows.append(report.value_row(f"scaling, {load.panels} panels: {what}",
-                                         measured[load][figure], None, 1))
+def ratio_of_medians(numerator, denominator, why):
+    ratio = Measured()
+    if numerator.usable(1) and denominator.usable(1):
+        ratio.add(numerator.median() / denominator.median())
+    else:
+        ratio.fail(why)
+    return ratio
+
+
+def scaling_rows(measured):
+    rows = []
+    for platform in PLATFORMS:
+        where = PLATFORM_NAMES[platform]
+        for panels in PANEL_COUNTS:
+            m = measured[(platform, panels)]
+            steady = panels == 100
+            target = (30 if platform == "xcb" else 20) if steady else None
+            rows.append(report.value_row(f"{where}, {panels} panels: pelun CPU us per value",
+                                         m["us_per_value"], target, 1))
+            if platform == "xcb":
+                rows.append(report.value_row(
+                    f"{where}, {panels} panels: X server CPU us per value",
+                    m["x_us_per_value"], None, 1))
+                rows.append(report.value_row(
+                    f"{where}, {panels} panels: pelun + X server CPU us per value",
+                    m["both_us_per_value"], 45 if steady else None, 1))
+            rows.append(report.value_row(f"{where}, {panels} panels: pelun % of a core",
+                                         m["core_percent"], None, 1))
+            rows.append(report.value_row(f"{where}, {panels} panels: values per panel and second",
+                                         m["values_per_panel_s"], None, 1))
+        small = measured[(platform, 10)]["us_per_value"]
+        steady = measured[(platform, 100)]["us_per_value"]
+        rows.append(report.value_row(
+            f"{where}: CPU per value at 10 panels over that at 100 panels",
+            ratio_of_medians(small, steady, "a scaling run did not measure"), 2, 1))
+    return rows
+
+
+def rate_rows(measured):
+    rows = []
+    for platform in PLATFORMS:
+        where = PLATFORM_NAMES[platform]
+        m = measured[platform]
+        rows.append(report.value_row(
+            f"rate, {where}, 100 panels, server unpaced: values shown per wall second",
+            m["values_per_s"], 40000 if platform == "xcb" else None, 1, at_least=True))
+        rows.append(report.value_row(f"rate, {where}: pelun % of a core meanwhile",
+                                     m["core_percent"], SATURATED_CORE_PERCENT, 1,
+                                     at_least=True))
+        rows.append(report.value_row(f"rate, {where}: pelun CPU us per value meanwhile",
+                                     m["us_per_value"], None, 1))
+        rows.append(report.value_row(f"rate, {where}: the server's % of a core meanwhile",
+                                     m["server_core_percent"], None, 1))
+        if platform == "xcb":
+            rows.append(report.value_row(f"rate, {where}: the X server's % of a core meanwhile",
+                                         m["x_core_percent"], None, 1))
+    return rows
+
+
+def memory_rows(measured):
     # From 100 to 400 panels: with fewer the displays are larger, and so are their readouts'
     # masks, which would hide what a panel costs.
-    smaller, larger = STEADY, SCALING[-1]
-    per_panel = Measured()
-    if measured[smaller]["rss_mib"].usable(1) and measured[larger]["rss_mib"].usable(1):
-        per_panel.add((measured[larger]["rss_mib"].median()
-                       - measured[smaller]["rss_mib"].median()) * 1024
-                      / (larger.panels - smaller.panels))
-    else:
-        per_panel.fail("a scaling run did not measure")
-    rows.append(report.value_row(f"resident KiB per panel ({smaller.panels} to"
-                                 f" {larger.panels} panels)", per_panel, 120, 1))
+    rows = []
+    for platform in PLATFORMS:
+        smaller, larger = measured[(platform, 100)], measured[(platform, 400)]
+        per_panel = Measured()
+        if smaller["rss_kib"].usable(1) and larger["rss_kib"].usable(1):
+            per_panel.add((larger["rss_kib"].median() - smaller["rss_kib"].median()) / 300)
+        else:
+            per_panel.fail("a scaling run did not measure")
+        rows.append(report.value_row(
+            f"{PLATFORM_NAMES[platform]}: resident KiB per panel (100 to 400 panels)",
+            per_panel, 60, 1))
+        for panels in PANEL_COUNTS:
+            rows.append(report.value_row(
+                f"{PLATFORM_NAMES[platform]}, {panels} panels: resident MiB",
+                scaled(measured[(platform, panels)]["rss_kib"], 1 / 1024), None, 1))
+    return rows
+
+
+def scaled(measured, factor):
+    out = Measured()
+    for value in measured.values:
+        out.add(value * factor)
+    for reason in measured.failures:
+        out.fail(reason)
+    return out
+
+
+def load_rows(bin_dir, key_file, work):
+    least = LEAST_VALUES_PER_PANEL_S
+    measured = {key: run_load(bin_dir, key_file, work, load, least if load.panels == 100 else 0.0)
+                for key, load in SCALING.items()}
+    rates = {platform: run_load(bin_dir, key_file, work, load) for platform, load in RATE.items()}
+    logged = run_load(bin_dir, key_file, work, VALUE_LOG)
+    rows = scaling_rows(measured) + rate_rows(rates)
+    rows += [
+        report.value_row("Xvfb, 100 panels, value log on: pelun CPU us per value",
+                         logged["us_per_value"], None, 1),
+        report.value_row("Xvfb, 100 panels, value log on: values per panel and second",
+                         logged["values_per_panel_s"], None, 1),
+    ]
+    return rows + memory_rows(measured)
+
+
+def long_rows(bin_dir, key_file, work):
+    """The long run alone: resident memory of 100 panels under Xvfb over five minutes."""
+    m = run_load(bin_dir, key_file, work, LONG)
+    rows = [report.value_row(f"long run, Xvfb, 100 panels: resident growth over"
+                             f" {LONG.measure_s} s after {LONG.warmup_s} s, KiB",
+                             m["rss_growth_kib"], None, 1)]
+    if m.samples:
+        samples = m.samples[0]
+        growth = Measured()
+        growth.add((max(samples) - samples[0]) / 1024)
+        rows.append(report.value_row(f"long run: largest resident growth of the"
+                                     f" {len(samples)} readings, MiB", growth, 1, 1))
+        print("resident KiB every", LONG.sample_s, "s:", " ".join(str(k) for k in samples))
+    rows.append(report.value_row("long run: pelun CPU us per value", m["us_per_value"], None, 1))
     return rows
 
 
@@ -254,6 +346,9 @@ def main():
     bin_dir = build / "bin"
     key_file = source / "examples" / "Pelun.key"
     work = build / "bench-run"
+    if "--long" in sys.argv[3:]:
+        print(report.table(long_rows(bin_dir, key_file, work / "long")))
+        return 0
     rows = micro_rows(micro_runs(bin_dir))
     history_work = work / "history"
     history_work.mkdir(parents=True, exist_ok=True)

@@ -17,7 +17,14 @@ WINDOW = ["-qwindowgeometry", "1920x1080"]
 STARTUP_TIMEOUT_S = 60
 SIM_LISTEN_TIMEOUT_S = 10
 STOP_TIMEOUT_S = 10
+XVFB_START_TIMEOUT_S = 10
+# The screen of a private X server: full HD, as the offscreen window.
+XVFB_SCREEN = "1920x1080x24"
 TICKS = os.sysconf("SC_CLK_TCK")
+# The server stamps every line of its record with the local time. Without TZ, the C library
+# looks at /etc/localtime again for each stamp, which took half of the server's time under
+# the unpaced load; with TZ naming the same file it reads it once, and the stamps are the same.
+SIM_ENVIRONMENT = dict(os.environ, TZ=":/etc/localtime")
 
 
 class NotMeasured(Exception):
@@ -54,6 +61,16 @@ def startup_ms(shown_binary, config, env, bare=False):
 
 
 def cpu_seconds(pid):
+    """The process's CPU time so far, all of its threads: to the nanosecond from the
+    scheduler's account where the kernel keeps one, else utime + stime in clock ticks."""
+    try:
+        total = 0
+        for task in Path(f"/proc/{pid}/task").iterdir():
+            with open(task / "schedstat", encoding="ascii") as stat:
+                total += int(stat.read().split()[0])
+        return total / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
     with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     # utime and stime, fields 14 and 15 of the whole line.
@@ -68,9 +85,10 @@ def resident_kib(pid):
     raise NotMeasured("the monitor's resident memory could not be read")
 
 
-def start(command, env, output):
+def start(command, env, output, pass_fds=()):
     try:
-        return subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT)
+        return subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT,
+                                pass_fds=pass_fds)
     except OSError as error:
         raise NotMeasured(f"{Path(command[0]).name} could not be started: {error.strerror}") \
             from error
@@ -85,6 +103,63 @@ def stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait(timeout=STOP_TIMEOUT_S)
+
+
+class PrivateX:
+    """A private Xvfb on a display number it picks itself (-displayfd), listening on no TCP
+    port: the environment that runs a client on it, and the server's process for its CPU
+    time. Stopped on leaving the block."""
+
+    def __init__(self, work):
+        self.log = work / "xvfb.log"
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        try:
+            with open(self.log, "w", encoding="utf-8") as log:
+                self.process = start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                      XVFB_SCREEN, "-nolisten", "tcp", "-noreset"], None, log,
+                                     pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            self.display = ":" + read_display_number(read_end, self.process)
+        except BaseException:
+            if self.process:
+                stop(self.process)
+            raise
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        return self
+
+    def __exit__(self, *_):
+        stop(self.process)
+
+    def environment(self, env):
+        return dict(env, QT_QPA_PLATFORM="xcb", DISPLAY=self.display)
+
+
+def read_display_number(fd, process):
+    """The number Xvfb writes to its -displayfd once it takes connections."""
+    deadline = time.monotonic() + XVFB_START_TIMEOUT_S
+    text = b""
+    os.set_blocking(fd, False)
+    while time.monotonic() < deadline:
+        try:
+            chunk = os.read(fd, 64)
+        except BlockingIOError:
+            chunk = None
+        if chunk:
+            text += chunk
+            if text.endswith(b"\n"):
+                return text.decode("ascii").strip()
+        elif chunk == b"" or process.poll() is not None:
+            raise NotMeasured(f"Xvfb did not start (status {process.poll()})")
+        time.sleep(0.02)
+    raise NotMeasured(f"Xvfb did not take connections within {XVFB_START_TIMEOUT_S} s")
 
 
 def wait_for_port(log_path, sim):
@@ -120,9 +195,18 @@ def value_requests(log_path, start, end):
 
 
 def load_run(bin_dir, key_file, work, env, load):
-    """pelun with `load.panels` panels against kovra-sim: after `load.warmup_s` (the traces
-    full) its CPU time, the values it took and its resident memory over `load.measure_s`."""
+    """pelun with `load.panels` panels against kovra-sim, offscreen or on a private X server
+    (`load.platform`): after `load.warmup_s` (the traces full) the CPU time of the monitor, of
+    the server and of the X server, the values the monitor took and its resident memory over
+    `load.measure_s`, with the resident memory every `load.sample_s` if that is set."""
     work.mkdir(parents=True, exist_ok=True)
+    if load.platform == "xcb":
+        with PrivateX(work) as x:
+            return measure_load(bin_dir, key_file, work, x.environment(env), load, x.process)
+    return measure_load(bin_dir, key_file, work, env, load, None)
+
+
+def measure_load(bin_dir, key_file, work, env, load, x_server):
     drivers = work / "kovra-sim.ini"
     configs.driver_config(drivers, load.panels)
     sim_log = work / "kovra-sim.log"
@@ -131,8 +215,9 @@ def load_run(bin_dir, key_file, work, env, load):
     if not load.paced:
         sim_command.append("--no-pace")
     with open(sim_log, "w", encoding="utf-8") as log:
-        sim = start(sim_command, None, log)
+        sim = start(sim_command, SIM_ENVIRONMENT, log)
     monitor = None
+    watched = {}
     try:
         port = wait_for_port(sim_log, sim)
         config = work / "pelun.ini"
@@ -140,17 +225,22 @@ def load_run(bin_dir, key_file, work, env, load):
         configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log)
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
             monitor = start([str(bin_dir / "pelun"), "-c", str(config)] + WINDOW, env, out)
+        watched = {"pelun": monitor, "sim": sim}
+        if x_server:
+            watched["x"] = x_server
         started = time.monotonic()
         sleep_until(started + load.warmup_s, monitor)
-        cpu_from, log_from, rss_from = cpu_seconds(monitor.pid), sim_log.stat().st_size, \
-            resident_kib(monitor.pid)
-        sim_cpu_from = cpu_seconds(sim.pid)
+        cpu_from = {name: cpu_seconds(p.pid) for name, p in watched.items()}
+        log_from, rss_from = sim_log.stat().st_size, resident_kib(monitor.pid)
         measuring = time.monotonic()
-        sleep_until(measuring + load.measure_s, monitor)
-        cpu = cpu_seconds(monitor.pid) - cpu_from
-        sim_cpu = cpu_seconds(sim.pid) - sim_cpu_from
+        rss_samples = [rss_from]
+        step = load.sample_s or load.measure_s
+        while time.monotonic() < measuring + load.measure_s - 0.01:
+            sleep_until(min(time.monotonic() + step, measuring + load.measure_s), monitor)
+            rss_samples.append(resident_kib(monitor.pid))
+        cpu = {name: cpu_seconds(p.pid) - cpu_from[name] for name, p in watched.items()}
         wall = time.monotonic() - measuring
-        log_to, rss_to = sim_log.stat().st_size, resident_kib(monitor.pid)
+        log_to = sim_log.stat().st_size
     finally:
         if monitor:
             stop(monitor)
@@ -158,7 +248,12 @@ def load_run(bin_dir, key_file, work, env, load):
     values = value_requests(sim_log, log_from, log_to)
     if values == 0:
         raise NotMeasured("the monitor took no values")
-    return {"cpu_per_s": cpu / wall, "sim_cpu_per_s": sim_cpu / wall, "us_per_value": cpu / values * 1e6,
+    x_cpu = cpu.get("x", 0.0)
+    return {"cpu_per_s": cpu["pelun"] / wall, "sim_cpu_per_s": cpu["sim"] / wall,
+            "x_cpu_per_s": x_cpu / wall,
+            "us_per_value": cpu["pelun"] / values * 1e6,
+            "x_us_per_value": x_cpu / values * 1e6,
+            "values_per_s": values / wall,
             "values_per_panel_s": values / load.panels / wall,
-            "values_per_cpu_s": values / cpu if cpu > 0 else float("inf"),
-            "rss_from_kib": rss_from, "rss_to_kib": rss_to}
+            "rss_from_kib": rss_from, "rss_to_kib": rss_samples[-1],
+            "rss_samples_kib": rss_samples}
