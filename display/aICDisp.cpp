@@ -61,6 +61,7 @@ void aICDisp::setFrameClock(FrameClock *windowClock)
 {
     if (clock)
         clock->forget(this);
+    blinkPeriod = 0;
     // The display's own clock, if it had one, goes with it.
     if (clock && clock->parent() == this)
         delete clock;
@@ -74,7 +75,11 @@ void aICDisp::channelChanged()
     if (!clock)
         clock = new FrameClock(this);
     const AlertLevel *level = blinkingLevel();
-    clock->setBlinking(this, level ? level->blinkInterval() : 0);
+    const int period = level ? level->blinkInterval() : 0;
+    if (period != blinkPeriod) {
+        blinkPeriod = period;
+        clock->setBlinking(this, period);
+    }
     clock->mark(this);
 }
 

@@ -63,6 +63,7 @@ private:
     ChCoord coord;
     const ChannelState *channel = nullptr;
     QPointer<FrameClock> clock;
+    int blinkPeriod = 0; // as the clock was told last
     TracePoints trace;
     ReadoutPainter readout { this };
 };

@@ -41,10 +41,14 @@ aIC::aIC()
     state = new ChannelState(this);
     disp->setChannel(state);
     connect(state, SIGNAL(alert()), this, SLOT(sendAlert()));
-    connect(state, &ChannelState::changed, this, [this] {
-        const AlertLevel *level = state->level();
-        LevelName->setText(level ? level->Name : QString());
-    });
+    // Named anew only when the level changes, which most values do not.
+    connect(state, &ChannelState::changed, this,
+            [this, shown = static_cast<const AlertLevel *>(nullptr)]() mutable {
+                if (state->level() == shown)
+                    return;
+                shown = state->level();
+                LevelName->setText(shown ? shown->Name : QString());
+            });
     new PanelTools(this);
 }
 
