@@ -27,9 +27,16 @@ AlarmJournalDock::AlarmJournalDock(AlarmJournal *journal, QWidget *parent)
     // Row numbers would change with every new event on top.
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
-    // Rows come seldom: each new one fits the columns to what is in view.
-    connect(journal, &QAbstractItemModel::rowsInserted, table,
-            &QTableView::resizeColumnsToContents);
+    // The columns fit what is in view: at each new row while the journal shows, and when it
+    // is shown. A hidden journal measures nothing, however many alarms come and go.
+    connect(journal, &QAbstractItemModel::rowsInserted, table, [this] {
+        if (isVisible())
+            table->resizeColumnsToContents();
+    });
+    connect(this, &QDockWidget::visibilityChanged, table, [this](bool visible) {
+        if (visible)
+            table->resizeColumnsToContents();
+    });
     table->addAction(exportJournal);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     setWidget(table);
