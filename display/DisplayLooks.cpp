@@ -70,17 +70,28 @@ void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &stale
     painter.setPen(pen);
 }
 
-void drawLatchedAlarm(QPainter &painter, const QSize &area, const QColor &colour,
-                      const QString &text)
+namespace {
+
+int latchedBorderWidth(const QSize &area)
 {
-    const int lineHeight = noteLineHeight(area.height());
-    const int border = std::max(2, lineHeight / 4);
-    const QRect all(QPoint(0, 0), area);
+    return std::max(2, noteLineHeight(area.height()) / 4);
+}
+
+} // namespace
+
+void drawLatchedBorder(QPainter &painter, const QSize &area, const QColor &colour)
+{
+    const int border = latchedBorderWidth(area);
     painter.fillRect(QRect(0, 0, area.width(), border), colour);
     painter.fillRect(QRect(0, area.height() - border, area.width(), border), colour);
     painter.fillRect(QRect(0, 0, border, area.height()), colour);
     painter.fillRect(QRect(area.width() - border, 0, border, area.height()), colour);
+}
 
+void drawLatchedNote(QPainter &painter, const QSize &area, const QColor &colour,
+                     const QString &text)
+{
+    const int lineHeight = noteLineHeight(area.height());
     QFont font;
     font.setPixelSize(lineHeight - notePadding);
     font.setBold(true);
@@ -89,8 +100,15 @@ void drawLatchedAlarm(QPainter &painter, const QSize &area, const QColor &colour
     painter.setFont(font);
     // Black or white, whichever reads better on the level's colour.
     const QColor ink = qGray(colour.rgb()) > 128 ? Qt::black : Qt::white;
-    drawNote(painter, QRect(0, all.bottom() + 1 - lineHeight, area.width(), lineHeight), ink, text,
+    drawNote(painter, QRect(0, area.height() - lineHeight, area.width(), lineHeight), ink, text,
              colour);
     painter.setFont(before);
     painter.setPen(pen);
+}
+
+void drawLatchedAlarm(QPainter &painter, const QSize &area, const QColor &colour,
+                      const QString &text)
+{
+    drawLatchedBorder(painter, area, colour);
+    drawLatchedNote(painter, area, colour, text);
 }

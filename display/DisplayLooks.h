@@ -30,6 +30,10 @@ void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &stale
 // level's name and the time the value entered it).
 void drawLatchedAlarm(QPainter &painter, const QSize &area, const QColor &colour,
                       const QString &text);
+// Its two parts, border and note, in that order.
+void drawLatchedBorder(QPainter &painter, const QSize &area, const QColor &colour);
+void drawLatchedNote(QPainter &painter, const QSize &area, const QColor &colour,
+                     const QString &text);
 
 // The pixel height of a note line in a display of the given height: small, but never below
 // what can be read.

@@ -130,7 +130,7 @@ void aICDisp::paintEvent(QPaintEvent *)
         drawStaleVeil(painter, size());
     drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
     if (channel && channel->alarm().unacknowledged && !channel->alarm().standing)
-        drawLatchedAlarm(painter, size(), channel->alarm().level->Color, channel->alarm().label());
+        latchedMark.draw(painter, size(), channel->alarm());
 }
 
 // The background, then the grid over it. Without scaling, a grid line is one pixel high and

@@ -2,6 +2,7 @@
 
 #include "ChCoord.h"
 #include "FrameClock.h"
+#include "LatchedAlarmMark.h"
 #include "ReadoutPainter.h"
 #include "TracePoints.h"
 
@@ -66,4 +67,5 @@ private:
     int blinkPeriod = 0; // as the clock was told last
     TracePoints trace;
     ReadoutPainter readout { this };
+    LatchedAlarmMark latchedMark;
 };

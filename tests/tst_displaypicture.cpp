@@ -1,6 +1,7 @@
 #include "AlertLevel.h"
 #include "ChannelState.h"
 #include "CoverageBlend.h"
+#include "DisplayLooks.h"
 #include "FrameClock.h"
 #include "Levels.h"
 #include "PictureCheck.h"
@@ -39,6 +40,8 @@ private slots:
     void readingsInTurn();
     void noValueYet_data();
     void noValueYet();
+    void latchedAlarm_data();
+    void latchedAlarm();
     void blendingAsQtBlends_data();
     void blendingAsQtBlends();
     void renderedIntoImage_data();
@@ -302,6 +305,53 @@ void DisplayPictureTest::noValueYet()
     QVERIFY(forgetDrawnGlyphs());
     for (int k = 0; k < shown.size(); ++k) {
         const QImage expected = plainDrawingOf(display.widget, Qt::white, undefinedReading, {});
+        const Difference difference = compare(shown.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "paint " + QByteArray::number(k + 1) + ": " + difference.describe());
+    }
+}
+
+void DisplayPictureTest::latchedAlarm_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size :
+         { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(45, 20), QSize(12, 6) })
+        QTest::newRow(qPrintable(sizeName(size))) << size;
+}
+
+// A latched alarm's mark, and the mark of the same level entered again later, each over
+// three paints.
+void DisplayPictureTest::latchedAlarm()
+{
+    QFETCH(QSize, size);
+    ShownDisplay display(size, historyEndingAt(5.0, 150));
+    // Marks above capitals reach over the note's line.
+    display.table.levels[1].Name = QStringLiteral("\u00c5\u0178 Alarm");
+    const auto latchAt = [&display](qint64 atMs) {
+        for (const double v : { 9.5, 5.0 }) {
+            display.channel.pushValue(QString::number(v), v, atMs);
+            display.history << v;
+        }
+    };
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<QImage> shown;
+    QStringList labels;
+    QVector<QVector<double>> histories;
+    for (const qint64 atMs : { 0, 61000 }) {
+        latchAt(atMs);
+        for (int k = 0; k < 3; ++k) {
+            shown << display.widget.grab().toImage();
+            labels << display.channel.alarm().label();
+            histories << display.history;
+        }
+    }
+    QVERIFY(labels.first() != labels.last());
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < shown.size(); ++k) {
+        QImage expected = plainDrawing(display.widget, normal, histories.at(k));
+        QPainter painter(&expected);
+        drawLatchedAlarm(painter, size, alarm, labels.at(k));
+        painter.end();
         const Difference difference = compare(shown.at(k), expected);
         QVERIFY2(difference.pixels == 0,
                  "paint " + QByteArray::number(k + 1) + ": " + difference.describe());
