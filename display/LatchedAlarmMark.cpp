@@ -13,8 +13,7 @@ bool LatchedAlarmMark::Key::operator==(const Key &other) const
     return level == other.level && enteredMs == other.enteredMs && area == other.area;
 }
 
-void LatchedAlarmMark::draw(QPainter &painter, const QSize &area,
-                            const ChannelState::Alarm &alarm)
+void LatchedAlarmMark::draw(QPainter &painter, const QSize &area, const ChannelState::Alarm &alarm)
 {
     const QColor &colour = alarm.level->Color;
     if (!isWholePixelShift(painter.deviceTransform())) {
