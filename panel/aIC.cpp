@@ -225,7 +225,7 @@ void aIC::ansGetValue(const SMsg &msg)
     }
     state->setErrorText(QString());
     state->pushValue(msg.params, *v, QDateTime::currentMSecsSinceEpoch());
-    checkAlert(*v);
+    alertOnLevel(state->displayValue());
     startNextCount();
 }
 
@@ -253,7 +253,11 @@ void aIC::showError(const SMsg &msg)
 
 void aIC::checkAlert(double v)
 {
-    const double x = state->normalised(v);
+    alertOnLevel(state->normalised(v));
+}
+
+void aIC::alertOnLevel(double x)
+{
     bool activates = false;
     const int level = state->lookupLevel(x, &activates);
     if (level == alertLevel || !activates)

@@ -78,6 +78,8 @@ private:
 
     void send(const QString &receiver, const QString &command, const QString &params = QString());
     void startNextCount();
+    // Reports the level that holds the display value x when it changes and asks to be heard.
+    void alertOnLevel(double x);
     // Error answers ("Er: ...") are shown until the next good value, never taken as values.
     void answerOther(const SMsg &msg);
     void showError(const SMsg &msg);
