@@ -206,6 +206,7 @@ QVector<TracePoint> ChannelHistory::trace(qint64 fromMs, qint64 toMs, int pixelW
 
 qint64 ChannelHistory::bytesUsed() const
 {
-    return qint64(sizeof(*this) + values.bytesReserved() + summaries.bytesReserved()
-                  + gapRing.bytesReserved());
+    const std::size_t bytes = sizeof(*this) + values.bytesReserved() + summaries.bytesReserved()
+        + gapRing.bytesReserved();
+    return qint64(bytes);
 }
