@@ -221,10 +221,12 @@ void ConnectionWindowTest::valueTexts_data()
     value("negative", "-0.5", "-0.5");
     value("with an exponent", "7.5e1", "75");
     value("with a plus sign", "+3", "3");
+    value("blanks around it", " \t 7 \t", "7");
     const auto unreadable = [](const char *name, const QByteArray &parameter, const char *note) {
         QTest::newRow(name) << parameter << QString()
                             << QStringLiteral("unreadable value '%1'").arg(QString::fromUtf8(note));
     };
+    unreadable("nothing", "", "");
     unreadable("a word", "abc", "abc");
     unreadable("a number and letters", "12abc", "12abc");
     unreadable("a decimal comma", "1,5", "1,5");
