@@ -23,7 +23,8 @@ class FrameClock : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int frameIntervalMs = 16;
+    // At most 60 frames a second, and a value on screen within 20 ms of its mark.
+    static constexpr int frameIntervalMs = 17;
 
     explicit FrameClock(QObject *parent = nullptr);
 
