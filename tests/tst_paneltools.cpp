@@ -88,6 +88,7 @@ private slots:
     void fullDiskSaysWhy();
     void windowImageThroughTheMenu();
     void windowKeys();
+    void trendFromThePanel_data();
     void trendFromThePanel();
 
 private:
@@ -553,14 +554,34 @@ void PanelToolsTest::windowKeys()
     QVERIFY(!window.isVisible());
 }
 
-// A double-click on the display, or "Trend…" in the menu, opens the channel's one trend.
+void PanelToolsTest::trendFromThePanel_data()
+{
+    QTest::addColumn<bool>("fromTheMenu");
+    QTest::newRow("double-click, then the menu") << false;
+    QTest::newRow("the menu, then a double-click") << true;
+}
+
+// A double-click on the display, or "Trend…" in the menu, opens the channel's one trend; the
+// other way then raises the same window.
 void PanelToolsTest::trendFromThePanel()
 {
+    QFETCH(bool, fromTheMenu);
     start(module("CT08", false));
     take({ "100", "700" });
     QVERIFY(showWindow());
     QVERIFY(rig->window().findChildren<TrendWindow *>().isEmpty());
-    QTest::mouseDClick(panel->findChild<aICDisp *>(), Qt::LeftButton);
+    const auto open = [this](bool byMenu) {
+        if (!byMenu) {
+            QTest::mouseDClick(panel->findChild<aICDisp *>(), Qt::LeftButton);
+            return true;
+        }
+        QMenu *menu = openMenu();
+        if (!menu)
+            return false;
+        menuAction(menu, QStringLiteral("Trend…"))->trigger();
+        return true;
+    };
+    QVERIFY(open(fromTheMenu));
     const QList<TrendWindow *> trends = rig->window().findChildren<TrendWindow *>();
     QCOMPARE(trends.size(), 1);
     QCOMPARE(trends.first()->windowTitle(), QStringLiteral("Trend \u2014 Mon 1"));
@@ -568,9 +589,7 @@ void PanelToolsTest::trendFromThePanel()
     QCOMPARE(panel->channel()->keptHistory()->rows(0, QDateTime::currentMSecsSinceEpoch()).size(),
              2);
 
-    QMenu *menu = openMenu();
-    QVERIFY(menu);
-    menuAction(menu, QStringLiteral("Trend…"))->trigger();
+    QVERIFY(open(!fromTheMenu));
     QCOMPARE(rig->window().findChildren<TrendWindow *>(), trends);
 }
 
