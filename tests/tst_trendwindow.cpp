@@ -97,6 +97,8 @@ class TrendWindowTest : public QObject
 private slots:
     void titleAndAxes_data();
     void titleAndAxes();
+    void timeLabelsFollowTheSpan_data();
+    void timeLabelsFollowTheSpan();
     void rawAxisFollowsTheDisplayAxis();
     void wheelZoomsTimeAboutTheMouse();
     void dragPans();
@@ -145,9 +147,33 @@ void TrendWindowTest::titleAndAxes()
     QTEST(plot->axisEnabled(QwtPlot::yRight), "rawAxis");
     if (plot->axisEnabled(QwtPlot::yRight))
         QCOMPARE(plot->axisTitle(QwtPlot::yRight).text(), unit);
-    // The labels adapt to the span: hours over the whole history, seconds at a minute.
-    QCOMPARE(timeLabels->label(double(end)).text(),
-             QDateTime::fromMSecsSinceEpoch(end).toString(QStringLiteral("hh:mm")));
+}
+
+void TrendWindowTest::timeLabelsFollowTheSpan_data()
+{
+    QTest::addColumn<qint64>("spanMs");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("two seconds") << qint64(2000) << "hh:mm:ss.zzz";
+    QTest::newRow("a minute") << qint64(60 * 1000) << "hh:mm:ss";
+    QTest::newRow("an hour") << qint64(3600 * 1000) << "hh:mm";
+    QTest::newRow("twelve hours") << qint64(12 * 3600 * 1000) << "hh:mm";
+    QTest::newRow("a week") << qint64(7 * 24 * 3600 * 1000) << "ddd d MMM";
+}
+
+// The time axis labels its ticks as finely as the span shown asks.
+void TrendWindowTest::timeLabelsFollowTheSpan()
+{
+    QFETCH(qint64, spanMs);
+    QFETCH(QString, format);
+    Rig rig;
+    QwtPlot *plot = rig.window->plot();
+    plot->setAxisScale(QwtPlot::xBottom, double(end - spanMs), double(end));
+    plot->updateAxes();
+    const QwtScaleDraw *labels = plot->axisScaleDraw(QwtPlot::xBottom);
+    const QList<double> ticks = labels->scaleDiv().ticks(QwtScaleDiv::MajorTick);
+    QVERIFY(!ticks.isEmpty());
+    QCOMPARE(labels->label(ticks.first()).text(),
+             QDateTime::fromMSecsSinceEpoch(qint64(ticks.first())).toString(format));
 }
 
 void TrendWindowTest::rawAxisFollowsTheDisplayAxis()
