@@ -102,8 +102,8 @@ public:
     // An error answer, or an answer that holds no value: shown, and counted.
     void noteErrorAnswer(const QString &text);
 
-    // What the channel has done since the start: values taken, level alerts sent, error
-    // answers and unreadable values received.
+    // What the channel has done since the start: values taken, level alerts that went to the
+    // server, error answers and unreadable values received.
     quint64 valuesTaken() const { return trail.takenCount(); }
     quint64 levelAlertsSent() const { return alertsSent; }
     quint64 errorAnswers() const { return errorsSeen; }

@@ -277,7 +277,9 @@ void aIC::sendAlert()
     const QString text = QStringLiteral("_LevelAlert %1 %2 %3")
                              .arg(id, QString::number(alertLevel), QString::number(alertValue));
     kovra->SendToSystem(QString(), text);
-    state->countLevelAlert();
+    // Before the login the client drops the line: the server heard no alert.
+    if (kovra->linkState() == Kovra::LinkState::LoggedIn)
+        state->countLevelAlert();
 }
 
 void aIC::askEmitAlertLevel(const SMsg &)

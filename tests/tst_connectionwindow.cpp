@@ -31,6 +31,7 @@ private slots:
     void staleReasons_data();
     void staleReasons();
     void nudgesOncePerTimeout();
+    void levelAlertsCountedAsTheServerHearsThem();
 };
 
 namespace {
@@ -302,6 +303,33 @@ void ConnectionWindowTest::nudgesOncePerTimeout()
     QVERIFY(!age.nudgeDue(13000, 1000));
     QVERIFY(age.nudgeDue(13500, 1000));
     QVERIFY(!age.nudgeDue(99999, 0));
+}
+
+// A blinking level alerts at every blink; the count the metrics serve is of the alerts that
+// went out, not of those the client dropped while the connection was down.
+void ConnectionWindowTest::levelAlertsCountedAsTheServerHearsThem()
+{
+    MonitorRig rig("ModuleNames=M\n[M]\ntype=CT08\nid=1\ndriver=d\nch=c\n[Levels]\n"
+                   "LevelNames=Blink\n[Blink]\nLevel=1\nRange=-1, 1000\nBrink=1\nCycle=50\n"
+                   "EventWCycle=1\nEventOnActivated=1\n");
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    rig.peer.clearReceived();
+    rig.peer.send("d.c>Pelun.1 @GetValue 5\n");
+    const ChannelState *channel = rig.session().panels().first()->channel();
+    QTRY_VERIFY_WITH_TIMEOUT(channel->levelAlertsSent() >= 4, 5000);
+
+    rig.peer.closeConnection();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return rig.window().windowTitle().startsWith(dash + QStringLiteral("disconnected"));
+        },
+        5000));
+    const quint64 sent = channel->levelAlertsSent();
+    QTest::qWait(300); // six blinks
+    QCOMPARE(channel->levelAlertsSent(), sent);
+    QCOMPARE(quint64(rig.peer.received().count("Pelun>System _LevelAlert 1 1 ")), sent);
 }
 
 QTEST_MAIN(ConnectionWindowTest)
