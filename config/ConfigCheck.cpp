@@ -215,7 +215,8 @@ private:
                     .arg(QString::number(fullScale)));
         else if (fullScale == 0.0)
             add(module.name, fullScaleKey,
-                QStringLiteral("0 divides every value by zero; the readout shows no number"));
+                QStringLiteral("0 divides every value by zero; the readout shows only out-of-range "
+                               "marks and dashes"));
         else if (fullScale < 0.0)
             add(module.name, fullScaleKey,
                 QStringLiteral("%1 is negative; every positive value reads below 0")

@@ -86,8 +86,8 @@ void CheckTest::findings_data()
                "Pelun.ini: [General] MonitorCycle: '1 s' is not a whole number; reads as 0",
                "Pelun.ini: [M] Position in Window: item 'a' is not a whole number; reads as 0",
                "Pelun.ini: [M] full_scale: '1k' is not a number; reads as 0",
-               "Pelun.ini: [M] full_scale: 0 divides every value by zero; the readout shows no "
-               "number",
+               "Pelun.ini: [M] full_scale: 0 divides every value by zero; the readout shows only "
+               "out-of-range marks and dashes",
            };
     QTest::newRow("a flag other than 0 or 1")
         << QByteArray(soundModule).replace("parent=1", "parent=true")
