@@ -105,10 +105,3 @@ void drawLatchedNote(QPainter &painter, const QSize &area, const QColor &colour,
     painter.setFont(before);
     painter.setPen(pen);
 }
-
-void drawLatchedAlarm(QPainter &painter, const QSize &area, const QColor &colour,
-                      const QString &text)
-{
-    drawLatchedBorder(painter, area, colour);
-    drawLatchedNote(painter, area, colour, text);
-}

@@ -25,15 +25,13 @@ void drawStaleVeil(QPainter &painter, const QSize &area);
 void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &staleReason,
                       const QString &errorText);
 
-// The mark of an alarm that is no longer standing but not yet acknowledged: a border in the
-// alarm level's colour and, along the bottom edge on a band of that colour, `text` (the
-// level's name and the time the value entered it).
-void drawLatchedAlarm(QPainter &painter, const QSize &area, const QColor &colour,
-                      const QString &text);
-// Its two parts, border and note, in that order.
-void drawLatchedBorder(QPainter &painter, const QSize &area, const QColor &colour);
+// The mark of an alarm that is no longer standing but not yet acknowledged, in two parts: its
+// note, `text` (the level's name and the time the value entered it) along the bottom edge on
+// a band of the alarm level's colour, drawn under the digits and the trace so that in a small
+// display it never hides the value; and a border in that colour, drawn over everything.
 void drawLatchedNote(QPainter &painter, const QSize &area, const QColor &colour,
                      const QString &text);
+void drawLatchedBorder(QPainter &painter, const QSize &area, const QColor &colour);
 
 // The pixel height of a note line in a display of the given height: small, but never below
 // what can be read.

@@ -13,11 +13,12 @@ bool LatchedAlarmMark::Key::operator==(const Key &other) const
     return level == other.level && enteredMs == other.enteredMs && area == other.area;
 }
 
-void LatchedAlarmMark::draw(QPainter &painter, const QSize &area, const ChannelState::Alarm &alarm)
+void LatchedAlarmMark::drawNote(QPainter &painter, const QSize &area,
+                                const ChannelState::Alarm &alarm)
 {
     const QColor &colour = alarm.level->Color;
     if (!isWholePixelShift(painter.deviceTransform())) {
-        drawLatchedAlarm(painter, area, colour, alarm.label());
+        drawLatchedNote(painter, area, colour, alarm.label());
         return;
     }
     // The note's text is clipped to its line.
@@ -31,6 +32,5 @@ void LatchedAlarmMark::draw(QPainter &painter, const QSize &area, const ChannelS
         onNote.translate(0, -top);
         drawLatchedNote(onNote, area, colour, alarm.label());
     }
-    drawLatchedBorder(painter, area, colour);
     painter.drawImage(0, top, note);
 }

@@ -7,16 +7,15 @@
 
 class QPainter;
 
-// The mark of a latched alarm, with the pixels of drawLatchedAlarm, at the cost of a few
-// fills and one image. An alarm may stay latched for a whole night, and laying out its text
-// on every frame costs more than the rest of the frame; the text does not change while the
-// alarm stays latched, so its note is kept as drawn for as long as the alarm and the
-// display's size stay. A painter that scales or moves by part of a pixel gets the mark drawn
-// for it.
+// The note of a latched alarm, with the pixels of drawLatchedNote, at the cost of one image.
+// An alarm may stay latched for a whole night, and laying out its text on every frame costs
+// more than the rest of the frame; the text does not change while the alarm stays latched,
+// so the note is kept as drawn for as long as the alarm and the display's size stay. A
+// painter that scales or moves by part of a pixel gets the note drawn for it.
 class LatchedAlarmMark
 {
 public:
-    void draw(QPainter &painter, const QSize &area, const ChannelState::Alarm &alarm);
+    void drawNote(QPainter &painter, const QSize &area, const ChannelState::Alarm &alarm);
 
 private:
     struct Key

@@ -115,6 +115,11 @@ void aICDisp::paintEvent(QPaintEvent *)
     coord.setPixelRect(0.0, 0.0, width(), height());
     coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
     drawBackground(painter);
+    // A latched alarm's note lies under the digits and the trace: in a small display it
+    // would otherwise hide the value.
+    const bool latched = channel && channel->alarm().unacknowledged && !channel->alarm().standing;
+    if (latched)
+        latchedMark.drawNote(painter, size(), channel->alarm());
 
     painter.setPen(readoutColour);
     // A NaN has no digits: its readout is the dashes of "no value".
@@ -129,8 +134,8 @@ void aICDisp::paintEvent(QPaintEvent *)
     if (!staleReason.isEmpty())
         drawStaleVeil(painter, size());
     drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
-    if (channel && channel->alarm().unacknowledged && !channel->alarm().standing)
-        latchedMark.draw(painter, size(), channel->alarm());
+    if (latched)
+        drawLatchedBorder(painter, size(), channel->alarm().level->Color);
 }
 
 // The background, then the grid over it. Without scaling, a grid line is one pixel high and

@@ -31,6 +31,8 @@ private slots:
     void outOfRangeMark();
     void tinyDisplaysWarnNothing_data();
     void tinyDisplaysWarnNothing();
+    void latchedNoteLeavesTheDigits_data();
+    void latchedNoteLeavesTheDigits();
 };
 
 namespace {
@@ -311,6 +313,58 @@ void DisplayLooksTest::tinyDisplaysWarnNothing()
     }
     qInstallMessageHandler(previous);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+void DisplayLooksTest::latchedNoteLeavesTheDigits_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("85 wide, as 40 panels on 1024 x 768") << 85;
+    QTest::newRow("177 wide, as the 100-panel window") << 177;
+    QTest::newRow("400 wide") << 400;
+}
+
+// A latched alarm's note lies under the digits: at every height, even where it reaches into
+// them, no pixel of their ink gets lighter, and the note is there.
+void DisplayLooksTest::latchedNoteLeavesTheDigits()
+{
+    QFETCH(int, width);
+    const QColor alarmColour(255, 180, 180);
+    ReferenceLooks latched;
+    latched.latchedAlarm = QStringLiteral("Alarm 14:02:11");
+    latched.latchedColour = alarmColour;
+    // A pixel of the digits' ink, and one that the note's band or text would have made much
+    // lighter (Qt's text blending shifts a pixel by a few levels with what lies under it).
+    const auto ink = [](QRgb pixel) { return qGray(pixel) < 64; };
+    const auto lighter = [](QRgb marked, QRgb plain) { return qGray(marked) > qGray(plain) + 32; };
+    for (int height = 16; height <= 160; ++height) {
+        const QSize size(width, height);
+        for (const double value : { 5.0, 8.888, 0.111 }) {
+            // Qt draws a glyph differently the first time: the first frame warms the fonts.
+            QImage warming(size, QImage::Format_ARGB32_Premultiplied);
+            QImage plain(size, QImage::Format_ARGB32_Premultiplied);
+            QImage marked(size, QImage::Format_ARGB32_Premultiplied);
+            for (auto [image, looks] :
+                 { std::pair { &warming, latched }, std::pair { &plain, ReferenceLooks() },
+                   std::pair { &marked, latched } }) {
+                QPainter painter(image);
+                drawReferenceFrame(painter, size, Qt::white, value, {}, looks);
+            }
+            int hidden = 0;
+            int band = 0;
+            // Inside the border, at most 4 pixels wide, which may touch digits at the edge.
+            for (int y = 4; y < height - 4; ++y) {
+                for (int x = 4; x < width - 4; ++x) {
+                    hidden
+                        += ink(plain.pixel(x, y)) && lighter(marked.pixel(x, y), plain.pixel(x, y));
+                    band += y >= height - noteLineHeight(height)
+                        && marked.pixelColor(x, y) == alarmColour;
+                }
+            }
+            const QString at = QStringLiteral("%1 at %2 x %3").arg(value).arg(width).arg(height);
+            QVERIFY2(hidden == 0, qPrintable(QString::number(hidden) + " pixels hidden of " + at));
+            QVERIFY2(band > 0, qPrintable("no note in " + at));
+        }
+    }
 }
 
 QTEST_MAIN(DisplayLooksTest)

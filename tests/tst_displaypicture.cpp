@@ -201,11 +201,12 @@ QString sizeName(const QSize &size)
 }
 
 QImage plainDrawingOf(const QWidget &display, const QColor &background, double value,
-                      const QVector<double> &history)
+                      const QVector<double> &history,
+                      const ReferenceLooks &looks = ReferenceLooks())
 {
     QImage image = imageFor(display);
     QPainter painter(&image);
-    drawReferenceFrame(painter, display.size(), background, value, history, ReferenceLooks());
+    drawReferenceFrame(painter, display.size(), background, value, history, looks);
     return image;
 }
 
@@ -348,10 +349,11 @@ void DisplayPictureTest::latchedAlarm()
     QVERIFY(labels.first() != labels.last());
     QVERIFY(forgetDrawnGlyphs());
     for (int k = 0; k < shown.size(); ++k) {
-        QImage expected = plainDrawing(display.widget, normal, histories.at(k));
-        QPainter painter(&expected);
-        drawLatchedAlarm(painter, size, alarm, labels.at(k));
-        painter.end();
+        ReferenceLooks latched;
+        latched.latchedAlarm = labels.at(k);
+        latched.latchedColour = alarm;
+        const QImage expected = plainDrawingOf(display.widget, normal, histories.at(k).last(),
+                                               histories.at(k), latched);
         const Difference difference = compare(shown.at(k), expected);
         QVERIFY2(difference.pixels == 0,
                  "paint " + QByteArray::number(k + 1) + ": " + difference.describe());

@@ -81,12 +81,22 @@ void drawReadout(QPainter &painter, double width, double height, double value)
 void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
                         double value, const QVector<double> &history)
 {
+    drawReferenceFrame(painter, size, background, value, history, ReferenceLooks());
+}
+
+void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
+                        double value, const QVector<double> &history, const ReferenceLooks &looks)
+{
     const Scale scale { double(size.width()), double(size.height()) };
     painter.fillRect(0, 0, size.width(), size.height(), background);
 
     painter.setPen(QColor(220, 220, 220));
     for (int k = 0; k <= 10; ++k)
         painter.drawLine(scale.x(0), scale.y(k), scale.x(200), scale.y(k));
+
+    const bool latched = !looks.latchedAlarm.isEmpty();
+    if (latched)
+        drawLatchedNote(painter, size, looks.latchedColour, looks.latchedAlarm);
 
     painter.setPen(Qt::black);
     drawReadout(painter, size.width(), size.height(), value);
@@ -95,15 +105,12 @@ void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &back
     for (int i = 0; i + 1 < history.size(); ++i)
         painter.drawLine(scale.x(i), scale.y(history.at(i)), scale.x(i + 1),
                          scale.y(history.at(i + 1)));
-}
 
-void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
-                        double value, const QVector<double> &history, const ReferenceLooks &looks)
-{
-    drawReferenceFrame(painter, size, background, value, history);
     if (!looks.staleReason.isEmpty())
         drawStaleVeil(painter, size);
     drawDisplayNotes(painter, size, looks.staleReason, looks.errorText);
+    if (latched)
+        drawLatchedBorder(painter, size, looks.latchedColour);
 }
 
 void drawReferenceReadout(QPainter &painter, const QSize &size, double value)

@@ -15,15 +15,20 @@ class QSize;
 void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
                         double value, const QVector<double> &history);
 
-// What a display adds over its frame when its value cannot be taken at face value.
+// What a display adds over its frame when its value cannot be taken at face value, or when
+// an alarm is latched.
 struct ReferenceLooks
 {
     QString staleReason; // empty: current
     QString errorText; // empty: the last answer was good
+    QString latchedAlarm; // the latched alarm's note ("Alarm 14:02:11"); empty: none
+    QColor latchedColour; // its level's colour
 };
 
-// The frame as above with the looks drawn over it. A display without a value is drawn with a
-// NaN `value` (its readout is dashes), an empty `history` and a white background.
+// The frame as above with the looks: a latched alarm's note over the grid, under the digits
+// and the trace; the stale veil and the notes over the frame; the latched alarm's border over
+// everything. A display without a value is drawn with a NaN `value` (its readout is dashes),
+// an empty `history` and a white background.
 void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
                         double value, const QVector<double> &history, const ReferenceLooks &looks);
 // The readout of `value` alone, as drawReferenceFrame draws it into a frame of `size`, with
