@@ -88,9 +88,16 @@ void drawLatchedBorder(QPainter &painter, const QSize &area, const QColor &colou
     painter.fillRect(QRect(area.width() - border, 0, border, area.height()), colour);
 }
 
+bool latchedNoteFits(const QSize &area)
+{
+    return area.height() > 5 * noteLineHeight(area.height());
+}
+
 void drawLatchedNote(QPainter &painter, const QSize &area, const QColor &colour,
                      const QString &text)
 {
+    if (!latchedNoteFits(area))
+        return;
     const int lineHeight = noteLineHeight(area.height());
     QFont font;
     font.setPixelSize(lineHeight - notePadding);

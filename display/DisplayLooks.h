@@ -27,10 +27,15 @@ void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &stale
 
 // The mark of an alarm that is no longer standing but not yet acknowledged, in two parts: its
 // note, `text` (the level's name and the time the value entered it) along the bottom edge on
-// a band of the alarm level's colour, drawn under the digits and the trace so that in a small
-// display it never hides the value; and a border in that colour, drawn over everything.
+// a band of the alarm level's colour, drawn under the digits and the trace so that it never
+// hides the value; and a border in that colour, drawn over everything.
 void drawLatchedNote(QPainter &painter, const QSize &area, const QColor &colour,
                      const QString &text);
+// Whether a display has room for the note below the digits' ink: at its largest the readout
+// fills the display's height, and its digits leave free only the lowest fifth, which the font
+// keeps for descenders. A smaller display gets no note (it would run through the digits); the
+// border marks the alarm, and the status line and the panel's tooltip name it.
+bool latchedNoteFits(const QSize &area);
 void drawLatchedBorder(QPainter &painter, const QSize &area, const QColor &colour);
 
 // The pixel height of a note line in a display of the given height: small, but never below

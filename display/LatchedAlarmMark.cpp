@@ -16,6 +16,8 @@ bool LatchedAlarmMark::Key::operator==(const Key &other) const
 void LatchedAlarmMark::drawNote(QPainter &painter, const QSize &area,
                                 const ChannelState::Alarm &alarm)
 {
+    if (!latchedNoteFits(area))
+        return;
     const QColor &colour = alarm.level->Color;
     if (!isWholePixelShift(painter.deviceTransform())) {
         drawLatchedNote(painter, area, colour, alarm.label());

@@ -323,8 +323,8 @@ void DisplayLooksTest::latchedNoteLeavesTheDigits_data()
     QTest::newRow("400 wide") << 400;
 }
 
-// A latched alarm's note lies under the digits: at every height, even where it reaches into
-// them, no pixel of their ink gets lighter, and the note is there.
+// A latched alarm's note lies under the digits: at every height no pixel of their ink gets
+// lighter, and a display too low for the note below the digits shows none.
 void DisplayLooksTest::latchedNoteLeavesTheDigits()
 {
     QFETCH(int, width);
@@ -362,7 +362,10 @@ void DisplayLooksTest::latchedNoteLeavesTheDigits()
             }
             const QString at = QStringLiteral("%1 at %2 x %3").arg(value).arg(width).arg(height);
             QVERIFY2(hidden == 0, qPrintable(QString::number(hidden) + " pixels hidden of " + at));
-            QVERIFY2(band > 0, qPrintable("no note in " + at));
+            // Where the note would run through the digits' middle there is none; from the
+            // displays of a 100-panel window up there is one.
+            if (height <= 45 || height >= 70)
+                QVERIFY2((band > 0) == (height >= 70), qPrintable("note band of " + at));
         }
     }
 }
