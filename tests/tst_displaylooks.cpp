@@ -191,8 +191,11 @@ void DisplayLooksTest::looks()
 
     const QColor background = withValue ? levelColour : QColor(Qt::white);
     const double value = withValue ? display.history.last() : noValue;
-    const Difference difference = againstReference(display.widget, background, value,
-                                                   display.history, { staleReason, errorText });
+    ReferenceLooks looks;
+    looks.staleReason = staleReason;
+    looks.errorText = errorText;
+    const Difference difference
+        = againstReference(display.widget, background, value, display.history, looks);
     QVERIFY2(difference.pixels == 0, difference.describe());
 
     const QImage image = display.widget.grab().toImage();
