@@ -115,11 +115,14 @@ void aICDisp::paintEvent(QPaintEvent *)
     coord.setPixelRect(0.0, 0.0, width(), height());
     coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
     drawBackground(painter);
-    // A latched alarm's note lies under the digits and the trace: in a small display it
-    // would otherwise hide the value.
-    const bool latched = channel && channel->alarm().unacknowledged && !channel->alarm().standing;
+    // A latched alarm's note lies under the digits and the trace, so that it never hides the
+    // value; its border goes over everything.
+    const ChannelState::Alarm *latched
+        = channel && channel->alarm().unacknowledged && !channel->alarm().standing
+        ? &channel->alarm()
+        : nullptr;
     if (latched)
-        latchedMark.drawNote(painter, size(), channel->alarm());
+        latchedMark.drawNote(painter, size(), *latched);
 
     painter.setPen(readoutColour);
     // A NaN has no digits: its readout is the dashes of "no value".
@@ -135,7 +138,7 @@ void aICDisp::paintEvent(QPaintEvent *)
         drawStaleVeil(painter, size());
     drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
     if (latched)
-        drawLatchedBorder(painter, size(), channel->alarm().level->Color);
+        drawLatchedBorder(painter, size(), latched->level->Color);
 }
 
 // The background, then the grid over it. Without scaling, a grid line is one pixel high and
