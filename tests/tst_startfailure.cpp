@@ -42,16 +42,16 @@ private:
     QProcess server;
 };
 
-// The X windows whose name is `name`, as xdotool finds them.
+// The mapped X windows whose name is `name`, as xdotool finds them.
 QStringList windowsNamed(const QString &display, const QString &name)
 {
     QProcess search;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     search.setProcessEnvironment(environment);
-    search.start(
-        QStringLiteral("xdotool"),
-        { QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^%1$").arg(name) });
+    search.start(QStringLiteral("xdotool"),
+                 { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--name"), QStringLiteral("^%1$").arg(name) });
     if (!search.waitForFinished(5000))
         return {};
     return QString::fromLatin1(search.readAllStandardOutput())
@@ -103,15 +103,21 @@ void StartFailureTest::reasonInABoxOnARealDisplay()
     QVERIFY2(!boxes.isEmpty(), "no message box was shown");
     QCOMPARE(pelun.state(), QProcess::Running);
 
-    QProcess press;
+    // The box may be mapped before it takes keys: a Return it missed is pressed again.
     QProcessEnvironment pressEnvironment = QProcessEnvironment::systemEnvironment();
     pressEnvironment.insert(QStringLiteral("DISPLAY"), x.display);
-    press.setProcessEnvironment(pressEnvironment);
-    press.start(QStringLiteral("xdotool"),
-                { QStringLiteral("key"), QStringLiteral("--window"), boxes.first(),
-                  QStringLiteral("Return") });
-    QVERIFY(press.waitForFinished(5000));
-    QVERIFY(pelun.waitForFinished(10000));
+    for (int attempt = 0; attempt < 10 && pelun.state() != QProcess::NotRunning; ++attempt) {
+        for (const QString &box : windowsNamed(x.display, QStringLiteral("Pelun"))) {
+            QProcess press;
+            press.setProcessEnvironment(pressEnvironment);
+            press.start(QStringLiteral("xdotool"),
+                        { QStringLiteral("key"), QStringLiteral("--window"), box,
+                          QStringLiteral("Return") });
+            QVERIFY(press.waitForFinished(5000));
+        }
+        pelun.waitForFinished(1000);
+    }
+    QCOMPARE(pelun.state(), QProcess::NotRunning);
     QCOMPARE(pelun.exitCode(), 1);
     QVERIFY(QString::fromLocal8Bit(pelun.readAllStandardError())
                 .contains(QStringLiteral("Cannot open [Pelun.key]")));
