@@ -109,13 +109,18 @@ void Kovra::SendAnswer(const SMsg &msg, const QString &text)
     write(LineLayout::answer(msg, text));
 }
 
+bool Kovra::takesLines() const
+{
+    return socket && socket->state() == QAbstractSocket::ConnectedState && authState == Ready;
+}
+
 void Kovra::write(const QByteArray &line)
 {
     // Until the server has confirmed the login, a line could reach it before the reply to its
     // challenge, which it would take for the reply (a blinking level's alert, say: the login
     // is refused), or before it has let the node in. Such lines are dropped, not kept: the
     // set-up is sent again once logged in, and a blink's alert comes with the next blink.
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState || authState != Ready) {
+    if (!takesLines()) {
         if (!std::exchange(dropNoted, true))
             qCDebug(lcConnection).noquote()
                 << QStringLiteral("not logged in: dropped '%1', and every further line until "

@@ -45,6 +45,9 @@ public:
     void SendAnswer(const SMsg &msg, const QString &text);
 
     LinkState linkState() const { return link; }
+    // Whether a line sent now reaches the server: the login is confirmed on a connected
+    // socket. Until then every line but the login reply is dropped.
+    bool takesLines() const;
     // host:port as the client connects to it (the port as it was understood).
     QString serverAddress() const { return ip + QLatin1Char(':') + QString::number(port); }
     // Drops the connection at once, unsent bytes included, and reports it lost with `reason`.

@@ -277,8 +277,8 @@ void aIC::sendAlert()
     const QString text = QStringLiteral("_LevelAlert %1 %2 %3")
                              .arg(id, QString::number(alertLevel), QString::number(alertValue));
     kovra->SendToSystem(QString(), text);
-    // Before the login the client drops the line: the server heard no alert.
-    if (kovra->linkState() == Kovra::LinkState::LoggedIn)
+    // A line the client drops before the login is no alert the server heard.
+    if (kovra->takesLines())
         state->countLevelAlert();
 }
 
