@@ -6,6 +6,13 @@
 #include <limits>
 #include <utility>
 
+namespace {
+
+// How much of the last paint time the mean takes: a few frames follow a change of size.
+constexpr double paintTimeWeight = 1.0 / 16;
+
+} // namespace
+
 FrameClock::FrameClock(QObject *parent)
     : QObject(parent)
 {
@@ -27,10 +34,14 @@ void FrameClock::setTimeSource(std::function<qint64()> source)
 }
 
 // Values come far more often than frames: once a frame is on its way for the marks, a mark
-// only joins it.
+// only joins it. A display that waits already keeps its place.
 void FrameClock::mark(QWidget *display)
 {
-    marked.insert(display);
+    Display &entry = known(display);
+    if (entry.marked)
+        return;
+    entry.marked = true;
+    queue.push_back(display);
     if (markedFrameDue)
         return;
     markedFrameDue = true;
@@ -39,21 +50,77 @@ void FrameClock::mark(QWidget *display)
 
 void FrameClock::setBlinking(QWidget *display, int periodMs)
 {
-    if (periodMs <= 0) {
-        blinking.remove(display);
+    Display &entry = known(display);
+    periodMs = std::max(periodMs, 0);
+    if (entry.blinkPeriodMs == periodMs)
         return;
-    }
-    auto found = blinking.find(display);
-    if (found != blinking.end() && found->periodMs == periodMs)
+    stopBlinking(entry);
+    if (periodMs == 0)
         return;
-    blinking.insert(display, Blink { periodMs, phase(periodMs) });
-    schedule();
+    auto [found, made] = blinking.try_emplace(periodMs);
+    if (made)
+        found->second.shownPhase = phase(periodMs);
+    entry.blinkPeriodMs = periodMs;
+    entry.blinkIndex = int(found->second.displays.size());
+    found->second.displays.push_back(display);
+    if (made)
+        schedule();
+}
+
+// A display's entry, made at its first mark. The painted front of the queue goes once it is
+// as long as the part that waits, so the queue never holds more than twice the displays: its
+// storage is taken here, and a mark takes none.
+FrameClock::Display &FrameClock::known(QWidget *display)
+{
+    auto found = displays.find(display);
+    if (found != displays.end())
+        return *found;
+    queue.reserve(2 * size_t(displays.size() + 1));
+    return *displays.insert(display, Display());
+}
+
+// Out of its period's list in one step: the last of the list takes its place.
+void FrameClock::stopBlinking(Display &entry)
+{
+    if (entry.blinkPeriodMs == 0)
+        return;
+    const auto period = blinking.find(entry.blinkPeriodMs);
+    std::vector<QWidget *> &list = period->second.displays;
+    QWidget *moved = list.back();
+    list[size_t(entry.blinkIndex)] = moved;
+    displays[moved].blinkIndex = entry.blinkIndex;
+    list.pop_back();
+    if (list.empty())
+        blinking.erase(period);
+    entry.blinkPeriodMs = 0;
+    entry.blinkIndex = -1;
 }
 
 void FrameClock::forget(QWidget *display)
 {
-    marked.remove(display);
-    blinking.remove(display);
+    const auto found = displays.find(display);
+    if (found == displays.end())
+        return;
+    stopBlinking(*found);
+    if (found->marked) {
+        const auto waitingFrom = queue.begin() + std::ptrdiff_t(queueHead);
+        queue.erase(std::remove(waitingFrom, queue.end(), display), queue.end());
+    }
+    displays.erase(found);
+}
+
+void FrameClock::painted(qint64 nanoseconds)
+{
+    meanPaintNs = meanPaintNs == 0.0
+        ? double(nanoseconds)
+        : meanPaintNs + (double(nanoseconds) - meanPaintNs) * paintTimeWeight;
+}
+
+int FrameClock::displaysPerFrame() const
+{
+    if (meanPaintNs <= 0.0)
+        return std::numeric_limits<int>::max();
+    return std::max(1, int(double(paintBudgetNs) / meanPaintNs));
 }
 
 int FrameClock::phase(int periodMs) const
@@ -64,20 +131,35 @@ int FrameClock::phase(int periodMs) const
 void FrameClock::frame()
 {
     timer.stop();
-    markedFrameDue = false;
     lastFrame = now();
     ++frameCount;
-    for (auto blink = blinking.begin(); blink != blinking.end(); ++blink) {
-        const int shown = phase(blink->periodMs);
-        if (shown != blink->shownPhase) {
-            blink->shownPhase = shown;
-            marked.insert(blink.key());
-        }
+    // The marks of the blinks join this frame; it schedules the next one itself, at its end.
+    markedFrameDue = true;
+    for (auto &[periodMs, period] : blinking) {
+        const int shown = phase(periodMs);
+        if (shown == period.shownPhase)
+            continue;
+        period.shownPhase = shown;
+        for (QWidget *display : period.displays)
+            mark(display);
     }
-    // The set is taken first: a repaint may mark a display again for the next frame.
-    const QSet<QWidget *> due = std::exchange(marked, {});
-    for (QWidget *display : due)
+    // A repaint may mark a display again: it goes to the back of the queue, for a later frame.
+    const size_t end
+        = queueHead + std::min<size_t>(queue.size() - queueHead, size_t(displaysPerFrame()));
+    for (size_t index = queueHead; index < end; ++index) {
+        QWidget *display = queue[index];
+        displays[display].marked = false;
         display->update();
+    }
+    queueHead = end;
+    if (queueHead == queue.size()) {
+        queue.clear();
+        queueHead = 0;
+    } else if (queueHead >= queue.size() - queueHead) {
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(queueHead));
+        queueHead = 0;
+    }
+    markedFrameDue = waiting() > 0;
     schedule();
 }
 
@@ -87,10 +169,10 @@ void FrameClock::schedule()
 {
     const qint64 at = now();
     qint64 next = std::numeric_limits<qint64>::max();
-    if (!marked.isEmpty())
+    if (waiting() > 0)
         next = at;
-    for (const Blink &blink : qAsConst(blinking))
-        next = std::min(next, (at / blink.periodMs + 1) * blink.periodMs);
+    for (const auto &period : blinking)
+        next = std::min(next, (at / period.first + 1) * period.first);
     if (next == std::numeric_limits<qint64>::max()) {
         timer.stop();
         return;

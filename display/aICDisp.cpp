@@ -10,6 +10,7 @@
 #include "TracePen.h"
 #include "TraceRaster.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QVarLengthArray>
 
@@ -110,6 +111,15 @@ QColor aICDisp::background() const
 // no trace. A stale frame keeps the last value and trace under a veil, and says why; an error
 // answer is shown until a good one clears it.
 void aICDisp::paintEvent(QPaintEvent *)
+{
+    QElapsedTimer paintTime;
+    paintTime.start();
+    paint();
+    if (clock)
+        clock->painted(paintTime.nsecsElapsed());
+}
+
+void aICDisp::paint()
 {
     QPainter painter(this);
     coord.setPixelRect(0.0, 0.0, width(), height());

@@ -55,6 +55,7 @@ private slots:
     void wheelEvent(QWheelEvent *e) override;
 
 private:
+    void paint();
     void channelChanged();
     const AlertLevel *blinkingLevel() const;
     QColor background() const;

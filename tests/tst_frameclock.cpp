@@ -5,7 +5,83 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
 namespace {
+
+// Heap allocations made while counting, by every operator new of the program.
+std::atomic<bool> countingAllocations { false };
+std::atomic<int> allocations { 0 };
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (countingAllocations)
+        ++allocations;
+    if (void *block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void *block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace {
+
+// Plain widgets in one shown window, each with its paints counted, on a clock whose time the
+// test sets.
+struct ShownWidgets
+{
+    explicit ShownWidgets(int count)
+    {
+        clock.setTimeSource([this] { return nowMs; });
+        for (int i = 0; i < count; ++i) {
+            auto *widget = new QWidget(&window);
+            widget->setGeometry(i % 10 * 12, i / 10 * 12, 10, 10);
+            counters.push_back(std::make_unique<PaintCounter>(widget));
+            widgets.append(widget);
+        }
+        window.resize(130, 130);
+        window.show();
+    }
+    // The widgets painted since the last call, after the event loop has had its turn.
+    QVector<int> painted()
+    {
+        QCoreApplication::processEvents();
+        QVector<int> which;
+        for (int i = 0; i < widgets.size(); ++i) {
+            if (counters[size_t(i)]->paints > 0)
+                which.append(i);
+            counters[size_t(i)]->paints = 0;
+        }
+        return which;
+    }
+
+    qint64 nowMs = 1000;
+    FrameClock clock;
+    QWidget window;
+    QVector<QWidget *> widgets;
+    std::vector<std::unique_ptr<PaintCounter>> counters;
+};
+
+QVector<int> range(int from, int to)
+{
+    QVector<int> numbers;
+    for (int i = from; i < to; ++i)
+        numbers.append(i);
+    return numbers;
+}
 
 // A shown display on the real clock of the window.
 struct ShownDisplay
@@ -40,6 +116,9 @@ private slots:
     void atMostOneFramePerInterval();
     void idleWhenNothingIsMarked();
     void aValueWhileABlinkIsFarOffIsShownAtTheNextFrame();
+    void aFrameTakesWhatItsBudgetAllowsOldestFirst();
+    void aBlinkMarksTheDisplaysOfItsPeriodOnly();
+    void marksAllocateNothing();
 };
 
 void FrameClockTest::valuesWithinAFramePaintOnce()
@@ -119,6 +198,76 @@ void FrameClockTest::aValueWhileABlinkIsFarOffIsShownAtTheNextFrame()
         display.push(6 + i);
     QTRY_COMPARE_WITH_TIMEOUT(counter.paints, paintsAfterFrame + 1, 2000);
     QCOMPARE(display.clock.frames(), frames + 1);
+}
+
+// With paints of 1 ms, a frame takes six displays; the rest wait for the next frames in the
+// order of their marks, and a display marked again while it waits keeps its place.
+void FrameClockTest::aFrameTakesWhatItsBudgetAllowsOldestFirst()
+{
+    ShownWidgets shown(20);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    shown.painted();
+    shown.clock.painted(1'000'000);
+    QCOMPARE(shown.clock.displaysPerFrame(), 6);
+    for (int i = 19; i >= 0; --i)
+        shown.clock.mark(shown.widgets[i]);
+    shown.clock.mark(shown.widgets[19]);
+    QCOMPARE(shown.clock.waiting(), 20);
+
+    shown.clock.frame();
+    QCOMPARE(shown.painted(), range(14, 20));
+    shown.clock.frame();
+    QCOMPARE(shown.painted(), range(8, 14));
+    shown.clock.frame();
+    shown.clock.frame();
+    QCOMPARE(shown.painted(), range(0, 8));
+    QCOMPARE(shown.clock.waiting(), 0);
+}
+
+// A change of phase marks the displays of that period; a display that stops blinking, or
+// moves to another period, leaves the others as they were.
+void FrameClockTest::aBlinkMarksTheDisplaysOfItsPeriodOnly()
+{
+    ShownWidgets shown(4);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    shown.nowMs = 0;
+    for (int i = 0; i < 3; ++i)
+        shown.clock.setBlinking(shown.widgets[i], 500);
+    shown.clock.setBlinking(shown.widgets[3], 700);
+    shown.painted();
+
+    shown.nowMs = 500;
+    shown.clock.frame();
+    QCOMPARE(shown.painted(), range(0, 3));
+    shown.clock.setBlinking(shown.widgets[0], 0);
+    shown.clock.setBlinking(shown.widgets[1], 700);
+    shown.nowMs = 700;
+    shown.clock.frame();
+    QCOMPARE(shown.painted(), QVector<int>({ 1, 3 }));
+    shown.nowMs = 1000;
+    shown.clock.frame();
+    QCOMPARE(shown.painted(), QVector<int>({ 2 }));
+}
+
+// Once a display is known, marking it takes nothing from the heap, however the marks and the
+// frames follow each other (what Qt makes of an update is Qt's own).
+void FrameClockTest::marksAllocateNothing()
+{
+    ShownWidgets shown(50);
+    shown.clock.painted(1'000'000);
+    for (QWidget *widget : qAsConst(shown.widgets))
+        shown.clock.mark(widget);
+    shown.clock.frame();
+    allocations = 0;
+    for (int round = 0; round < 100; ++round) {
+        countingAllocations = true;
+        for (QWidget *widget : qAsConst(shown.widgets))
+            shown.clock.mark(widget);
+        countingAllocations = false;
+        shown.nowMs += FrameClock::frameIntervalMs;
+        shown.clock.frame();
+    }
+    QCOMPARE(allocations.load(), 0);
 }
 
 QTEST_MAIN(FrameClockTest)
