@@ -26,6 +26,18 @@ AlertLevel readAlertLevel(const QSettings &settings, const QString &name)
     if (level.Brink)
         level.Color2 = Convert::toLevelColor(Convert::toList(value(ConfigKeys::levelColor2)));
     level.Sound = Convert::toText(value(ConfigKeys::levelSound));
+    level.Priority
+        = Convert::toInteger(value(ConfigKeys::levelPriority, ConfigDefaults::levelPriority));
+    // A priority outside 1 to 4 (a finding of the check) counts as none.
+    if (level.Priority < 0 || level.Priority > AlertLevel::lowestPriority)
+        level.Priority = 0;
+    // Negative delays and deadbands (findings too) filter nothing.
+    level.OnDelay = std::max(
+        0, Convert::toInteger(value(ConfigKeys::levelOnDelay, ConfigDefaults::levelOnDelay)));
+    level.OffDelay = std::max(
+        0, Convert::toInteger(value(ConfigKeys::levelOffDelay, ConfigDefaults::levelOffDelay)));
+    level.Deadband = std::max(
+        0.0, Convert::toReal(value(ConfigKeys::levelDeadband, ConfigDefaults::levelDeadband)));
     return level;
 }
 

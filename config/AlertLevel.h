@@ -24,8 +24,26 @@ struct AlertLevel
     bool EventOnActivated = false;
     // The WAV file that sounds while an alarm in this level is unacknowledged; empty: none.
     QString Sound;
+    // 1 (urgent) to 4 (low); 0: none given.
+    qint32 Priority = 0;
+    // The alarm filters, 0 by default: values stay in the level this long before its alarm
+    // enters, and out of it this long, and a Deadband beyond its range, before it returns.
+    qint32 OnDelay = 0;
+    qint32 OffDelay = 0;
+    double Deadband = 0.0;
+
+    static constexpr int defaultPriority = 3;
+    static constexpr int lowestPriority = 4;
 
     bool contains(double x) const { return RangeLow <= x && x < RangeHigh; }
+    // A level that blinks, or that has a priority, is an alarm.
+    bool isAlarm() const { return Brink || Priority > 0; }
+    int alarmPriority() const { return Priority > 0 ? Priority : defaultPriority; }
+    // Whether x lies a Deadband or more outside the range.
+    bool clearlyOutside(double x) const
+    {
+        return x < RangeLow - Deadband || x >= RangeHigh + Deadband;
+    }
 
     // A timer with a period of 0 or less would fire on every pass of the event loop (and,
     // with EventWCycle, flood the server with alerts), so such a level blinks at the

@@ -27,6 +27,11 @@ inline const QString journalFile = QStringLiteral("Journal File");
 // Metrics for Prometheus: the port (0: none) and the address it is served on.
 inline const QString metricsPort = QStringLiteral("Metrics Port");
 inline const QString metricsAddress = QStringLiteral("Metrics Address");
+// Alarm management: the longest shelving in hours, and how many alarms entering within how
+// many minutes are a flood.
+inline const QString maxShelve = QStringLiteral("Max Shelve");
+inline const QString floodAlarms = QStringLiteral("Flood Alarms");
+inline const QString floodMinutes = QStringLiteral("Flood Minutes");
 
 inline const QString moduleType = QStringLiteral("/type");
 inline const QString moduleId = QStringLiteral("/id");
@@ -50,6 +55,13 @@ inline const QString levelColor2 = QStringLiteral("/Color2");
 // Beyond the original level keys, off by default: a WAV file that plays while the level's
 // alarm stands unacknowledged.
 inline const QString levelSound = QStringLiteral("/Sound");
+// The alarm's priority, 1 (urgent) to 4 (low); a level with one is an alarm.
+inline const QString levelPriority = QStringLiteral("/Priority");
+// The alarm filters: milliseconds in the level before its alarm enters, milliseconds out of
+// it and display units beyond its range before the alarm returns.
+inline const QString levelOnDelay = QStringLiteral("/On Delay");
+inline const QString levelOffDelay = QStringLiteral("/Off Delay");
+inline const QString levelDeadband = QStringLiteral("/Deadband");
 
 } // namespace ConfigKeys
 
@@ -80,5 +92,12 @@ inline const QString moduleUnit; // no axis in raw units
 inline const QString journalFile; // no journal file
 constexpr int metricsPort = 0; // no metrics, nothing listens
 inline const QString metricsAddress = QStringLiteral("127.0.0.1"); // this machine only
+constexpr int maxShelveHours = 8;
+constexpr int floodAlarms = 10;
+constexpr int floodMinutes = 10;
+constexpr int levelPriority = 0; // none: an alarm only by its blink, then of priority 3
+constexpr int levelOnDelay = 0;
+constexpr int levelOffDelay = 0;
+constexpr double levelDeadband = 0.0;
 
 } // namespace ConfigDefaults

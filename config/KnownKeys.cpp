@@ -30,6 +30,9 @@ const QVector<Key> &all()
             // Metrics for Prometheus; ConfigCheck tells an address that is not an IP address.
             { Scope::General, metricsPort, Kind::Port },
             { Scope::General, metricsAddress, Kind::Text },
+            { Scope::General, maxShelve, Kind::Count },
+            { Scope::General, floodAlarms, Kind::Count },
+            { Scope::General, floodMinutes, Kind::Count },
             { Scope::Levels, levelNames, Kind::List },
             { Scope::Module, moduleType, Kind::Text },
             { Scope::Module, moduleId, Kind::WireText },
@@ -49,6 +52,10 @@ const QVector<Key> &all()
             { Scope::Level, levelEventOnActivated, Kind::Flag },
             { Scope::Level, levelColor2, Kind::LevelColor },
             { Scope::Level, levelSound, Kind::SoundFile },
+            { Scope::Level, levelPriority, Kind::Priority },
+            { Scope::Level, levelOnDelay, Kind::Delay },
+            { Scope::Level, levelOffDelay, Kind::Delay },
+            { Scope::Level, levelDeadband, Kind::Deadband },
         };
         QVector<Key> inSection;
         for (const Key &key : spelled)

@@ -27,6 +27,10 @@ enum class Kind {
     LevelColor,
     Range,
     SoundFile, // a file to play: it must be readable when named
+    Priority, // 1 to 4
+    Delay, // milliseconds, not negative
+    Deadband, // display units, not negative
+    Count, // a whole number above 0
 };
 
 struct Key

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -69,6 +70,35 @@ QStringList flagProblems(const QVariant &value)
     if (ok && (number == 0 || number == 1))
         return {};
     return { QStringLiteral("%1 is neither 0 nor 1; reads as off (only 1 switches it on)")
+                 .arg(quoted(valueText(value))) };
+}
+
+// A whole number of at least `low` (and at most `high`); else what it reads as.
+QStringList boundedIntegerProblems(const QVariant &value, int low, int high, const QString &else_)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok)
+        return {
+            QStringLiteral("%1 is not a whole number; %2").arg(quoted(valueText(value)), else_)
+        };
+    if (number >= low && number <= high)
+        return {};
+    const QString bounds = high == std::numeric_limits<int>::max()
+        ? QStringLiteral("below %1").arg(low)
+        : QStringLiteral("outside %1 to %2").arg(low).arg(high);
+    return { QStringLiteral("%1 is %2; %3").arg(quoted(valueText(value)), bounds, else_) };
+}
+
+QStringList deadbandProblems(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return realProblems(value);
+    if (number >= 0.0)
+        return {};
+    return { QStringLiteral("%1 is below 0; the alarm returns as if it were 0")
                  .arg(quoted(valueText(value))) };
 }
 
@@ -236,6 +266,18 @@ QStringList valueProblems(KnownKeys::Kind kind, const QVariant &value)
         return rangeProblems(value);
     case Kind::SoundFile:
         return soundFileProblems(value);
+    case Kind::Priority:
+        return boundedIntegerProblems(value, 1, 4,
+                                      QStringLiteral("the level has no priority of its own (an "
+                                                     "alarm by its blink is of priority 3)"));
+    case Kind::Delay:
+        return boundedIntegerProblems(value, 0, std::numeric_limits<int>::max(),
+                                      QStringLiteral("reads as 0: no delay"));
+    case Kind::Deadband:
+        return deadbandProblems(value);
+    case Kind::Count:
+        return boundedIntegerProblems(value, 1, std::numeric_limits<int>::max(),
+                                      QStringLiteral("the default holds"));
     }
     return {};
 }

@@ -160,6 +160,22 @@ void CheckTest::findings_data()
                "Pelun.ini: [C] EventWCycle: has no effect, since the level does not blink (Brink "
                "is not 1)",
            };
+    QTest::newRow("alarm priorities, filters and flood bounds")
+        << QByteArray("[General]\nMax Shelve=0\nFlood Alarms=12\nFlood Minutes=x\n"
+                      "[Levels]\nLevelNames=A, B, C\n[A]\nRange=0, 1\nPriority=1\n"
+                      "On Delay=2000\nOff Delay=500\nDeadband=0.2\n"
+                      "[B]\nRange=1, 2\nPriority=5\nOn Delay=-1\nDeadband=-0.5\n"
+                      "[C]\nRange=2, 3\nPriority=0\n")
+        << QStringList {
+               "Pelun.ini: [B] Deadband: '-0.5' is below 0; the alarm returns as if it were 0",
+               "Pelun.ini: [B] On Delay: '-1' is below 0; reads as 0: no delay",
+               "Pelun.ini: [B] Priority: '5' is outside 1 to 4; the level has no priority of its "
+               "own (an alarm by its blink is of priority 3)",
+               "Pelun.ini: [C] Priority: '0' is outside 1 to 4; the level has no priority of its "
+               "own (an alarm by its blink is of priority 3)",
+               "Pelun.ini: [General] Flood Minutes: 'x' is not a whole number; the default holds",
+               "Pelun.ini: [General] Max Shelve: '0' is below 1; the default holds",
+           };
     QTest::newRow("overlapping bands: the first listed wins")
         << QByteArray("[Levels]\nLevelNames=Normal, High, Inner\n[Normal]\nRange=0, 5\n"
                       "[High]\nRange=4, 10\n[Inner]\nRange=6, 7\n")

@@ -1,0 +1,204 @@
+#include "ChannelAlarm.h"
+
+#include "AlertLevel.h"
+#include "Clock.h"
+
+ChannelAlarm::ChannelAlarm(const Clock *timeSource)
+    : clock(timeSource)
+{
+}
+
+// Values enter an alarm level once they have stayed in it for its On Delay, and return once
+// they have stayed out of it for its Off Delay and one lies a Deadband beyond its range. A
+// move from one alarm level straight into another waits for the new level's On Delay.
+ChannelAlarm::Changes ChannelAlarm::takeValue(const AlertLevel *level, double x)
+{
+    Changes changes;
+    const qint64 now = clock->monotonicMs();
+    const AlertLevel *alarmLevel = level && level->isAlarm() ? level : nullptr;
+    if (alarmLevel && alarmLevel == active) {
+        pending = nullptr;
+        outSince = -1;
+        return changes;
+    }
+    if (alarmLevel) {
+        if (pending != alarmLevel) {
+            pending = alarmLevel;
+            pendingSince = now;
+        }
+        if (now - pendingSince >= alarmLevel->OnDelay) {
+            pending = nullptr;
+            enter(alarmLevel, changes);
+        }
+        return changes;
+    }
+    pending = nullptr;
+    if (!active)
+        return changes;
+    if (outSince < 0)
+        outSince = now;
+    if (now - outSince >= active->OffDelay && active->clearlyOutside(x))
+        leave(changes);
+    return changes;
+}
+
+void ChannelAlarm::enter(const AlertLevel *level, Changes &changes)
+{
+    const bool moved = active != nullptr;
+    active = level;
+    outSince = -1;
+    if (suppression != Suppression::None)
+        return;
+    if (!latched || level->alarmPriority() < latched->alarmPriority()) {
+        raise(level, changes);
+        return;
+    }
+    if (moved) {
+        changes.push_back(change(AlarmChange::Kind::Changed, level));
+        return;
+    }
+    // Back in alarm while the latch still waits for its acknowledgement: the same alarm.
+    noteEntry();
+    changes.push_back(change(AlarmChange::Kind::Entered, level));
+}
+
+void ChannelAlarm::raise(const AlertLevel *level, Changes &changes)
+{
+    latched = level;
+    enteredAt = clock->wallMs();
+    acknowledged = false;
+    noteEntry();
+    AlarmChange raised = change(AlarmChange::Kind::Entered, level);
+    raised.raised = true;
+    changes.push_back(raised);
+}
+
+void ChannelAlarm::leave(Changes &changes)
+{
+    const AlertLevel *left = active;
+    active = nullptr;
+    outSince = -1;
+    if (suppression != Suppression::None)
+        return;
+    changes.push_back(change(AlarmChange::Kind::Left, left));
+    if (acknowledged)
+        latched = nullptr;
+}
+
+void ChannelAlarm::noteEntry()
+{
+    const qint64 now = clock->monotonicMs();
+    if (now - lastEntry >= chatterQuietMs)
+        chatters = false;
+    entries.push_back(now);
+    while (now - entries.front() > chatterWindowMs)
+        entries.pop_front();
+    lastEntry = now;
+    if (int(entries.size()) >= chatterEntries)
+        chatters = true;
+}
+
+ChannelAlarm::Changes ChannelAlarm::acknowledge(const AlarmAction &by)
+{
+    if (!unacknowledged())
+        return {};
+    acknowledged = true;
+    Changes changes { change(AlarmChange::Kind::Acknowledged, latched, by) };
+    if (!active)
+        latched = nullptr;
+    return changes;
+}
+
+ChannelAlarm::Changes ChannelAlarm::shelve(qint64 durationMs, const AlarmAction &by)
+{
+    if (by.comment.isEmpty() || durationMs <= 0 || suppression == Suppression::OutOfService)
+        return {};
+    suppression = Suppression::Shelved;
+    shelvedUntil = clock->monotonicMs() + durationMs;
+    shelvedUntilWall = clock->wallMs() + durationMs;
+    reason = by.comment;
+    latched = nullptr;
+    return { change(AlarmChange::Kind::Shelved, active, by) };
+}
+
+ChannelAlarm::Changes ChannelAlarm::unshelve(const AlarmAction &by)
+{
+    if (suppression != Suppression::Shelved)
+        return {};
+    return endSuppression(AlarmChange::Kind::Unshelved, by);
+}
+
+ChannelAlarm::Changes ChannelAlarm::takeOutOfService(const AlarmAction &by)
+{
+    if (by.comment.isEmpty() || suppression == Suppression::OutOfService)
+        return {};
+    suppression = Suppression::OutOfService;
+    reason = by.comment;
+    latched = nullptr;
+    return { change(AlarmChange::Kind::OutOfService, active, by) };
+}
+
+ChannelAlarm::Changes ChannelAlarm::returnToService(const AlarmAction &by)
+{
+    if (suppression != Suppression::OutOfService)
+        return {};
+    return endSuppression(AlarmChange::Kind::ReturnedToService, by);
+}
+
+// Back among the live alarms: values that are in an alarm level raise a new one.
+ChannelAlarm::Changes ChannelAlarm::endSuppression(AlarmChange::Kind kind, const AlarmAction &by)
+{
+    suppression = Suppression::None;
+    reason.clear();
+    Changes changes { change(kind, active, by) };
+    if (active)
+        raise(active, changes);
+    return changes;
+}
+
+ChannelAlarm::Changes ChannelAlarm::review()
+{
+    if (suppression == Suppression::Shelved && clock->monotonicMs() >= shelvedUntil)
+        return endSuppression(AlarmChange::Kind::Unshelved, AlarmAction());
+    return {};
+}
+
+AlarmState ChannelAlarm::state() const
+{
+    if (suppression == Suppression::OutOfService)
+        return AlarmState::OutOfService;
+    if (suppression == Suppression::Shelved)
+        return AlarmState::Shelved;
+    if (!latched)
+        return AlarmState::Normal;
+    if (active)
+        return acknowledged ? AlarmState::Acknowledged : AlarmState::Unacknowledged;
+    // A latch that was acknowledged after its return is gone: only the unacknowledged stay.
+    return AlarmState::ReturnedUnacknowledged;
+}
+
+int ChannelAlarm::latchedPriority() const
+{
+    return latched ? latched->alarmPriority() : 0;
+}
+
+bool ChannelAlarm::chattering() const
+{
+    return chatters && clock->monotonicMs() - lastEntry < chatterQuietMs;
+}
+
+qint64 ChannelAlarm::shelvedUntilMs() const
+{
+    return suppression == Suppression::Shelved ? shelvedUntilWall : 0;
+}
+
+AlarmChange ChannelAlarm::change(AlarmChange::Kind kind, const AlertLevel *level,
+                                 const AlarmAction &by) const
+{
+    AlarmChange made;
+    made.kind = kind;
+    made.atMs = clock->wallMs();
+    made.level = level;
+    made.by = by;
+    return made;
+}
