@@ -1,0 +1,96 @@
+#include "TrendReadout.h"
+
+#include "AlarmHistory.h"
+#include "ChannelHistory.h"
+
+#include <QDateTime>
+#include <qwt_plot.h>
+#include <qwt_text.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+QString clockText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// A display value to a thousandth of the scale's tenth, as the panels read it.
+QString displayNumber(float value)
+{
+    return QString::number(double(value), 'f', 3);
+}
+
+// How far a row lies from a time: 0 within its span.
+qint64 distance(const HistoryRow &row, qint64 ms)
+{
+    if (ms < row.firstMs)
+        return row.firstMs - ms;
+    return ms > row.lastMs ? ms - row.lastMs : 0;
+}
+
+} // namespace
+
+TrendReadout::TrendReadout(QwtPlot *plot, const ChannelHistory *history,
+                           const TrendChannel &channel)
+    : QwtPlotPicker(plot->canvas())
+    , history(history)
+    , alarms(channel.alarms)
+    , channel(channel)
+{
+    setTrackerMode(QwtPicker::AlwaysOn);
+}
+
+QStringList TrendReadout::valueLines(qint64 atMs, qint64 reachMs) const
+{
+    for (const HistoryGap &gap : history->gaps(atMs - reachMs / reach, atMs + reachMs / reach)) {
+        const QString until = gap.isOpen() ? tr("now") : clockText(gap.endMs);
+        return { clockText(atMs), tr("no values: %1").arg(gapReasonText(gap.reason)),
+                 tr("from %1 to %2").arg(clockText(gap.beginMs), until) };
+    }
+    std::optional<HistoryRow> nearest;
+    for (const HistoryRow &row : history->rows(atMs - reachMs, atMs + reachMs)) {
+        if (!nearest || distance(row, atMs) < distance(*nearest, atMs))
+            nearest = row;
+    }
+    if (!nearest || distance(*nearest, atMs) > reachMs)
+        return { clockText(atMs) };
+    const HistoryRow &row = *nearest;
+    QString value = tr("value %1").arg(displayNumber(row.last));
+    if (row.level > 0 && row.level <= channel.levels.levels.size())
+        value += QStringLiteral(" · ") + channel.levels.levels.at(row.level - 1).Name;
+    if (row.summary)
+        value += tr(" (%1 to %2 in %n values)", nullptr, int(row.count))
+                     .arg(displayNumber(row.min), displayNumber(row.max));
+    QString raw = tr("raw %1").arg(QString::number(row.lastRaw, 'g', 10));
+    if (!channel.unit.isEmpty())
+        raw += QLatin1Char(' ') + channel.unit;
+    return { clockText(row.lastMs), value, raw };
+}
+
+QString TrendReadout::textAt(const QPoint &position) const
+{
+    const QwtScaleMap map = plot()->canvasMap(QwtPlot::xBottom);
+    const double ms = map.invTransform(position.x());
+    const auto atMs = qint64(std::llround(ms));
+    const auto reachMs = qint64(std::ceil(std::abs(map.invTransform(position.x() + reach) - ms)));
+    QStringList lines = history ? valueLines(atMs, reachMs) : QStringList { clockText(atMs) };
+    if (alarms) {
+        for (const AlarmMark &mark : alarms->between(atMs - reachMs, atMs + reachMs))
+            lines.append(tr("%1 %2 at %3")
+                             .arg(mark.levelName, alarmMarkText(mark.kind), clockText(mark.atMs)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QwtText TrendReadout::trackerText(const QPoint &position) const
+{
+    QwtText text(textAt(position));
+    text.setRenderFlags(Qt::AlignLeft | Qt::AlignTop);
+    text.setColor(Qt::black);
+    text.setBackgroundBrush(QColor(255, 255, 255, 235));
+    text.setBorderPen(QPen(QColor(60, 60, 60)));
+    return text;
+}

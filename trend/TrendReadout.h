@@ -1,0 +1,39 @@
+#pragma once
+
+#include "TrendChannel.h"
+
+#include <qwt_plot_picker.h>
+
+class AlarmHistory;
+class ChannelHistory;
+
+// The readout that follows the mouse over a trend's canvas: the time and the value nearest
+// to it, that value on the display scale and in the channel's raw units, or, over a gap, why
+// there were no values and for how long; and the alarm marks under the mouse. It picks
+// nothing: pan, zoom and the rubber band stay the navigation's.
+class TrendReadout : public QwtPlotPicker
+{
+    Q_OBJECT
+
+public:
+    // A value or an alarm mark this many pixels from the mouse is read out.
+    static constexpr int reach = 6;
+
+    TrendReadout(QwtPlot *plot, const ChannelHistory *history, const TrendChannel &channel);
+
+    void forgetHistory() { history = nullptr; }
+    void forgetAlarms() { alarms = nullptr; }
+
+    // What the readout says with the mouse at `position` on the canvas, one line each.
+    QString textAt(const QPoint &position) const;
+
+protected:
+    QwtText trackerText(const QPoint &position) const override;
+
+private:
+    QStringList valueLines(qint64 atMs, qint64 reachMs) const;
+
+    const ChannelHistory *history;
+    const AlarmHistory *alarms;
+    const TrendChannel channel;
+};
