@@ -4,6 +4,7 @@
 #include "ChannelHistory.h"
 
 #include <QDateTime>
+#include <QPainter>
 #include <qwt_plot.h>
 #include <qwt_text.h>
 
@@ -90,7 +91,35 @@ QwtText TrendReadout::trackerText(const QPoint &position) const
     QwtText text(textAt(position));
     text.setRenderFlags(Qt::AlignLeft | Qt::AlignTop);
     text.setColor(Qt::black);
-    text.setBackgroundBrush(QColor(255, 255, 255, 235));
-    text.setBorderPen(QPen(QColor(60, 60, 60)));
     return text;
+}
+
+// Above and to the right of the mouse, or on the other side where the canvas ends, so that
+// the box never covers what it reads out.
+QRect TrendReadout::trackerRect(const QFont &font) const
+{
+    const QPoint at = trackerPosition();
+    const QRect canvas = pickArea().boundingRect().toRect();
+    if (at.x() < 0 || !canvas.contains(at))
+        return QRect();
+    const QSize size = trackerText(at).textSize(font).toSize() + QSize(2 * margin, 2 * margin);
+    QRect box(QPoint(at.x() + gapToMouse, at.y() - gapToMouse - size.height()), size);
+    if (box.right() > canvas.right())
+        box.moveRight(at.x() - gapToMouse);
+    if (box.top() < canvas.top())
+        box.moveTop(at.y() + gapToMouse);
+    return box;
+}
+
+void TrendReadout::drawTracker(QPainter *painter) const
+{
+    const QRect box = trackerRect(painter->font());
+    if (box.isEmpty())
+        return;
+    painter->save();
+    painter->fillRect(box, QColor(255, 255, 255, 235));
+    painter->setPen(QColor(60, 60, 60));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    trackerText(trackerPosition()).draw(painter, box.adjusted(margin, margin, -margin, -margin));
+    painter->restore();
 }

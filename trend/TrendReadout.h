@@ -18,6 +18,8 @@ class TrendReadout : public QwtPlotPicker
 public:
     // A value or an alarm mark this many pixels from the mouse is read out.
     static constexpr int reach = 6;
+    static constexpr int margin = 4; // around the text in its box
+    static constexpr int gapToMouse = 8; // between the mouse and the box
 
     TrendReadout(QwtPlot *plot, const ChannelHistory *history, const TrendChannel &channel);
 
@@ -26,6 +28,10 @@ public:
 
     // What the readout says with the mouse at `position` on the canvas, one line each.
     QString textAt(const QPoint &position) const;
+
+    // The box of the readout beside the mouse, the text with a margin around it.
+    QRect trackerRect(const QFont &font) const override;
+    void drawTracker(QPainter *painter) const override;
 
 protected:
     QwtText trackerText(const QPoint &position) const override;
