@@ -166,6 +166,7 @@ private slots:
     void readoutFollowsTheMouse();
     void alarmMarks_data();
     void alarmMarks();
+    void crowdedMarksAreCounted();
     void bandNamesBesideTheScale();
     void oneWindowPerHistory();
     void endOfTheHistoryClosesTheWindow();
@@ -595,6 +596,29 @@ void TrendWindowTest::alarmMarks()
     QVERIFY2(rig.window->readout()->textAt(over).split(QLatin1Char('\n')).contains(named),
              qPrintable(rig.window->readout()->textAt(over)));
     QVERIFY(!rig.window->readout()->textAt(over + QPoint(20, 0)).contains(named));
+}
+
+// A flutter in and out of a level puts many marks under the mouse: the first few are named
+// and the rest counted, so the readout stays beside the mouse.
+void TrendWindowTest::crowdedMarksAreCounted()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    constexpr int flutters = 20;
+    for (int i = 0; i < flutters; ++i) {
+        const auto kind = i % 2 ? AlarmMark::Kind::Left : AlarmMark::Kind::Entered;
+        rig.alarms.append({ end - hourMs + i * secondMs, kind, QStringLiteral("High") });
+    }
+    rig.window->plot()->replot();
+    const QPoint over = rig.pointAt(end - hourMs + flutters / 2 * secondMs, 5.0);
+    QTest::mouseMove(rig.canvas(), over);
+    QStringList lines = rig.window->readout()->textAt(over).split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QStringLiteral("+%1 more").arg(flutters - TrendReadout::marksNamed));
+    QCOMPARE(lines.mid(3),
+             QStringList(
+                 { QStringLiteral("High entered at %1").arg(clock(end - hourMs)),
+                   QStringLiteral("High left at %1").arg(clock(end - hourMs + secondMs)),
+                   QStringLiteral("High entered at %1").arg(clock(end - hourMs + 2 * secondMs)) }));
 }
 
 // Beside the numbers of the display scale, each band in view as a strip in its colour along

@@ -8,6 +8,7 @@
 #include <qwt_plot.h>
 #include <qwt_text.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -79,9 +80,14 @@ QString TrendReadout::textAt(const QPoint &position) const
     const auto reachMs = qint64(std::ceil(std::abs(map.invTransform(position.x() + reach) - ms)));
     QStringList lines = history ? valueLines(atMs, reachMs) : QStringList { clockText(atMs) };
     if (alarms) {
-        for (const AlarmMark &mark : alarms->between(atMs - reachMs, atMs + reachMs))
+        const QVector<AlarmMark> marks = alarms->between(atMs - reachMs, atMs + reachMs);
+        for (int i = 0; i < std::min(int(marks.size()), marksNamed); ++i) {
+            const AlarmMark &mark = marks.at(i);
             lines.append(tr("%1 %2 at %3")
                              .arg(mark.levelName, alarmMarkText(mark.kind), clockText(mark.atMs)));
+        }
+        if (marks.size() > marksNamed)
+            lines.append(tr("+%n more", nullptr, int(marks.size()) - marksNamed));
     }
     return lines.join(QLatin1Char('\n'));
 }

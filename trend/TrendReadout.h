@@ -9,7 +9,8 @@ class ChannelHistory;
 
 // The readout that follows the mouse over a trend's canvas: the time and the value nearest
 // to it, that value on the display scale and in the channel's raw units, or, over a gap, why
-// there were no values and for how long; and the alarm marks under the mouse. It picks
+// there were no values and for how long; and the alarm marks under the mouse, a few named
+// and the rest counted. It picks
 // nothing: pan, zoom and the rubber band stay the navigation's.
 class TrendReadout : public QwtPlotPicker
 {
@@ -18,6 +19,8 @@ class TrendReadout : public QwtPlotPicker
 public:
     // A value or an alarm mark this many pixels from the mouse is read out.
     static constexpr int reach = 6;
+    // Of the alarm marks under the mouse, the oldest are named, the others counted.
+    static constexpr int marksNamed = 3;
     static constexpr int margin = 4; // around the text in its box
     static constexpr int gapToMouse = 8; // between the mouse and the box
 
