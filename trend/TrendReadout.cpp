@@ -19,7 +19,7 @@ QString clockText(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-// A display value to a thousandth of the scale's tenth, as the panels read it.
+// A display value to the thousandth: a ten-thousandth of full scale.
 QString displayNumber(float value)
 {
     return QString::number(double(value), 'f', 3);
@@ -45,13 +45,16 @@ TrendReadout::TrendReadout(QwtPlot *plot, const ChannelHistory *history,
     setTrackerMode(QwtPicker::AlwaysOn);
 }
 
-QStringList TrendReadout::valueLines(qint64 atMs, qint64 reachMs) const
+// A gap is drawn at least a pixel wide, and so is read out a pixel from the mouse; a value
+// up to `reach` pixels away.
+QStringList TrendReadout::valueLines(qint64 atMs, qint64 pixelMs) const
 {
-    for (const HistoryGap &gap : history->gaps(atMs - reachMs / reach, atMs + reachMs / reach)) {
+    for (const HistoryGap &gap : history->gaps(atMs - pixelMs, atMs + pixelMs)) {
         const QString until = gap.isOpen() ? tr("now") : clockText(gap.endMs);
         return { clockText(atMs), tr("no values: %1").arg(gapReasonText(gap.reason)),
                  tr("from %1 to %2").arg(clockText(gap.beginMs), until) };
     }
+    const qint64 reachMs = reach * pixelMs;
     std::optional<HistoryRow> nearest;
     for (const HistoryRow &row : history->rows(atMs - reachMs, atMs + reachMs)) {
         if (!nearest || distance(row, atMs) < distance(*nearest, atMs))
@@ -77,8 +80,9 @@ QString TrendReadout::textAt(const QPoint &position) const
     const QwtScaleMap map = plot()->canvasMap(QwtPlot::xBottom);
     const double ms = map.invTransform(position.x());
     const auto atMs = qint64(std::llround(ms));
-    const auto reachMs = qint64(std::ceil(std::abs(map.invTransform(position.x() + reach) - ms)));
-    QStringList lines = history ? valueLines(atMs, reachMs) : QStringList { clockText(atMs) };
+    const auto pixelMs = qint64(std::ceil(std::abs(map.invTransform(position.x() + 1) - ms)));
+    const qint64 reachMs = reach * pixelMs;
+    QStringList lines = history ? valueLines(atMs, pixelMs) : QStringList { clockText(atMs) };
     if (alarms) {
         const QVector<AlarmMark> marks = alarms->between(atMs - reachMs, atMs + reachMs);
         for (int i = 0; i < std::min(int(marks.size()), marksNamed); ++i) {

@@ -10,8 +10,8 @@ class ChannelHistory;
 // The readout that follows the mouse over a trend's canvas: the time and the value nearest
 // to it, that value on the display scale and in the channel's raw units, or, over a gap, why
 // there were no values and for how long; and the alarm marks under the mouse, a few named
-// and the rest counted. It picks
-// nothing: pan, zoom and the rubber band stay the navigation's.
+// and the rest counted. It picks nothing: pan, zoom and the rubber band stay the
+// navigation's.
 class TrendReadout : public QwtPlotPicker
 {
     Q_OBJECT
@@ -40,7 +40,7 @@ protected:
     QwtText trackerText(const QPoint &position) const override;
 
 private:
-    QStringList valueLines(qint64 atMs, qint64 reachMs) const;
+    QStringList valueLines(qint64 atMs, qint64 pixelMs) const;
 
     const ChannelHistory *history;
     const AlarmHistory *alarms;
