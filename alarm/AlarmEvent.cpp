@@ -2,9 +2,21 @@
 
 #include "Csv.h"
 
+#include <QDateTime>
+
 QString AlarmEvent::timeText() const
 {
     return Csv::time(timeMs);
+}
+
+QString AlarmEvent::dateText() const
+{
+    return QDateTime::fromMSecsSinceEpoch(timeMs).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString AlarmEvent::clockText() const
+{
+    return QDateTime::fromMSecsSinceEpoch(timeMs).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
 QString AlarmEvent::kindText(Kind kind)

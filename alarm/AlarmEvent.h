@@ -21,6 +21,10 @@ struct AlarmEvent
     // ISO 8601 local time with milliseconds and the offset from UTC, so that the hour that
     // repeats when clocks go back still reads unambiguously.
     QString timeText() const;
+    // The same time apart, for a table to scan: the local date "2026-12-18" and the local time
+    // of day "03:12:09.135".
+    QString dateText() const;
+    QString clockText() const;
     // "entered", "left" or "acknowledged".
     static QString kindText(Kind kind);
 

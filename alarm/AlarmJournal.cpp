@@ -8,6 +8,15 @@ namespace {
 
 const QStringList columns = AlarmEvent::csvHeader();
 
+QStringList tableColumns()
+{
+    QStringList names { QStringLiteral("date"), QStringLiteral("time") };
+    names.append(columns.mid(AlarmEvent::Module));
+    return names;
+}
+
+const QStringList tableHeader = tableColumns();
+
 } // namespace
 
 AlarmJournal::AlarmJournal(QObject *parent)
@@ -45,20 +54,33 @@ int AlarmJournal::rowCount(const QModelIndex &parent) const
 
 int AlarmJournal::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : columns.size();
+    return parent.isValid() ? 0 : tableHeader.size();
 }
 
 QVariant AlarmJournal::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
-    return eventAt(index.row()).field(index.column());
+    const AlarmEvent &event = eventAt(index.row());
+    const int column = index.column();
+    if (role == Qt::ToolTipRole && column < FirstField)
+        return event.timeText();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (column) {
+    case Date:
+        return event.dateText();
+    case TimeOfDay:
+        return event.clockText();
+    default:
+        return event.field(AlarmEvent::Module + column - FirstField);
+    }
 }
 
 QVariant AlarmJournal::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0
-        || section >= columns.size())
+        || section >= tableHeader.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return columns.at(section);
+    return tableHeader.at(section);
 }

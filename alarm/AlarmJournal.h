@@ -8,15 +8,20 @@
 
 class QIODevice;
 
-// The alarm journal: every alarm event of the run, newest in the top row, one column per
-// field of AlarmEvent (in the order of AlarmEvent::csvHeader). It keeps the newest maxRows
-// events; older ones leave the journal (the journal file, when there is one, keeps them).
+// The alarm journal: every alarm event of the run, newest in the top row. Its columns are
+// the fields of AlarmEvent in the order of AlarmEvent::csvHeader, but for the time, which the
+// table shows as two, the local date and the local time of day ("03:12:09.135"), with the
+// ISO 8601 time of the export and the journal file as their tooltip. It keeps the newest
+// maxRows events; older ones leave the journal (the journal file, when there is one, keeps
+// them).
 class AlarmJournal : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     static constexpr int maxRows = 10000;
+    // The table's first columns; from FirstField on, AlarmEvent's fields from Module on.
+    enum Column { Date, TimeOfDay, FirstField };
 
     explicit AlarmJournal(QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "ChannelState.h"
 
 #include "AlertLevel.h"
+#include "ChannelAlarms.h"
 #include "ChannelHistory.h"
 
 #include <QDateTime>
@@ -72,6 +73,7 @@ void ChannelState::keepHistory(int hours)
 {
     delete longHistory;
     longHistory = new ChannelHistory(hours, this);
+    ChannelAlarms::keep(*this);
 }
 
 void ChannelState::markGap(GapReason reason)

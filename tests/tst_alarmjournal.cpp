@@ -47,6 +47,14 @@ QStringList headerOf(const QAbstractItemModel &model)
 
 const QStringList header { "time",  "module",     "channel address", "event",
                            "level", "level name", "raw value" };
+const QStringList tableHeader { "date",  "time",  "module",     "channel address",
+                                "event", "level", "level name", "raw value" };
+
+// What the table shows of an event: its date and time of day apart, then the other fields.
+QStringList shownFields(const AlarmEvent &event)
+{
+    return QStringList { event.dateText(), event.clockText() } + event.csvFields().mid(1);
+}
 
 } // namespace
 
@@ -59,6 +67,8 @@ private slots:
     void rowsNewestOnTop();
     void fieldsOfAnEvent_data();
     void fieldsOfAnEvent();
+    void tableTimeOfAnEvent_data();
+    void tableTimeOfAnEvent();
     void keepsTheNewestRows();
     void exportOldestFirst();
     void exportThroughTheAction();
@@ -75,10 +85,10 @@ void AlarmJournalTest::rowsNewestOnTop()
         journal.append(nthEvent(n));
 
     QCOMPARE(journal.rowCount(), 3);
-    QCOMPARE(journal.columnCount(), header.size());
-    QCOMPARE(headerOf(journal), header);
+    QCOMPARE(journal.columnCount(), tableHeader.size());
+    QCOMPARE(headerOf(journal), tableHeader);
     for (int row = 0; row < 3; ++row)
-        QCOMPARE(rowOf(journal, row), nthEvent(2 - row).csvFields());
+        QCOMPARE(rowOf(journal, row), shownFields(nthEvent(2 - row)));
     // Each event goes in above the others, so a view keeps what it shows and only grows.
     QCOMPARE(inserted.size(), 3);
     for (const QList<QVariant> &arguments : qAsConst(inserted)) {
@@ -121,6 +131,38 @@ void AlarmJournalTest::fieldsOfAnEvent()
     QCOMPARE(fields.mid(4), QStringList({ "-4", "Alarm", "1.50e3" }));
 }
 
+void AlarmJournalTest::tableTimeOfAnEvent_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("night") << QDateTime(QDate(2027, 1, 2), QTime(3, 12, 9, 135)) << "2027-01-02"
+                           << "03:12:09.135";
+    QTest::newRow("midnight") << QDateTime(QDate(2026, 12, 31), QTime(0, 0)) << "2026-12-31"
+                              << "00:00:00.000";
+    QTest::newRow("evening") << QDateTime(QDate(2026, 12, 18), QTime(18, 51, 53, 2)) << "2026-12-18"
+                             << "18:51:53.002";
+}
+
+// The table shows the local date and time of day apart, the time to the millisecond and
+// without the offset; the ISO 8601 time of the export is its tooltip.
+void AlarmJournalTest::tableTimeOfAnEvent()
+{
+    QFETCH(QDateTime, time);
+    AlarmEvent event = nthEvent(1);
+    event.timeMs = time.toMSecsSinceEpoch();
+    AlarmJournal journal;
+    journal.append(event);
+    const QModelIndex date = journal.index(0, AlarmJournal::Date);
+    const QModelIndex clock = journal.index(0, AlarmJournal::TimeOfDay);
+    QTEST(date.data().toString(), "date");
+    QTEST(clock.data().toString(), "clock");
+    for (const QModelIndex &cell : { date, clock })
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), event.timeText());
+    QCOMPARE(journal.index(0, AlarmJournal::FirstField).data().toString(), event.moduleName);
+    QVERIFY(!journal.index(0, AlarmJournal::FirstField).data(Qt::ToolTipRole).isValid());
+}
+
 // Beyond 10 000 rows the oldest go, one for each new one.
 void AlarmJournalTest::keepsTheNewestRows()
 {
@@ -137,7 +179,8 @@ void AlarmJournalTest::keepsTheNewestRows()
     QCOMPARE(removed.first().at(2).toInt(), AlarmJournal::maxRows);
 }
 
-// The export holds every row, oldest first, each field as the table shows it.
+// The export holds every row, oldest first, each field as the table shows it but the time,
+// which is the table's date and time of day as one ISO 8601 time.
 void AlarmJournalTest::exportOldestFirst()
 {
     AlarmJournal journal;
@@ -155,9 +198,12 @@ void AlarmJournalTest::exportOldestFirst()
     QCOMPARE(rows.first(), header);
     for (int i = 1; i < rows.size(); ++i) {
         const QStringList shown = rowOf(journal, journal.rowCount() - i);
-        QCOMPARE(rows.at(i).size(), shown.size());
-        for (int column = 0; column < shown.size(); ++column)
-            QCOMPARE(rows.at(i).at(column), shown.at(column));
+        QCOMPARE(rows.at(i).size(), header.size());
+        QCOMPARE(rows.at(i).mid(1), shown.mid(AlarmJournal::FirstField));
+        const QDateTime time = QDateTime::fromString(rows.at(i).at(0), Qt::ISODateWithMs);
+        QCOMPARE(time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                 shown.at(AlarmJournal::Date) + QLatin1Char(' ')
+                     + shown.at(AlarmJournal::TimeOfDay));
     }
     QBuffer closed;
     QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): device not open");
@@ -233,11 +279,13 @@ void AlarmJournalTest::dockShowsAndHidesOnF9()
     QTest::keyClick(&window, Qt::Key_F9);
     QVERIFY(QTest::qWaitFor([&] { return dock->isVisible(); }, 2000));
 
-    // The newest event is the top row of the table as drawn.
+    // The newest event is the top row of the table as drawn, its time of day in the second
+    // column.
     journal.append(nthEvent(8));
-    const QModelIndex top = dock->view()->indexAt(QPoint(2, 2));
+    const int clockX = dock->view()->columnViewportPosition(AlarmJournal::TimeOfDay) + 2;
+    const QModelIndex top = dock->view()->indexAt(QPoint(clockX, 2));
     QCOMPARE(top.row(), 0);
-    QCOMPARE(top.data().toString(), nthEvent(8).timeText());
+    QCOMPARE(top.data().toString(), nthEvent(8).clockText());
 }
 
 QTEST_MAIN(AlarmJournalTest)

@@ -1,11 +1,16 @@
+#include "AlarmHistory.h"
 #include "AlarmJournal.h"
 #include "AlarmJournalDock.h"
+#include "AlarmMarkItem.h"
 #include "Body.h"
+#include "ChannelAlarms.h"
 #include "ChannelState.h"
 #include "DisplayLooks.h"
 #include "FrameClock.h"
 #include "MonitorRig.h"
 #include "Session.h"
+#include "TrendReadout.h"
+#include "TrendWindow.h"
 #include "aIC.h"
 #include "aICDisp.h"
 
@@ -13,6 +18,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QtTest>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 
 using Lines = QList<QByteArray>;
 
@@ -108,6 +115,7 @@ private slots:
     void acknowledgingSendsNothing();
     void staleNeverLooksLikeAnAlarmPhase();
     void journalRowsAndDock();
+    void trendMarksTheAlarm();
 };
 
 void AlarmsTest::latchedUntilAcknowledged()
@@ -271,6 +279,57 @@ void AlarmsTest::journalRowsAndDock()
     QCOMPARE(dock->windowTitle(), QStringLiteral("Alarm journal"));
     QTest::keyClick(&window.rig.window(), Qt::Key_F9);
     QVERIFY(!dock->isVisible());
+}
+
+// The trend that the panel opens marks where its alarm was entered, acknowledged and left,
+// and its readout over the marks names each with its level and time.
+void AlarmsTest::trendMarksTheAlarm()
+{
+    Window window;
+    QVERIFY(window.connected && window.exposed);
+    window.rig.exchange(valueOf("r", 9));
+    window.click(window.levelName(0));
+    window.rig.exchange(valueOf("r", 3.5));
+    window.rig.exchange(valueOf("s", 12));
+
+    const AlarmHistory *alarms = ChannelAlarms::kept(*window.panel(0)->channel());
+    QVERIFY(alarms);
+    const QVector<AlarmMark> marks = alarms->between(0, QDateTime::currentMSecsSinceEpoch());
+    QCOMPARE(marks.size(), 3);
+    const QList<AlarmMark::Kind> kinds { AlarmMark::Kind::Entered, AlarmMark::Kind::Acknowledged,
+                                         AlarmMark::Kind::Left };
+    for (int i = 0; i < marks.size(); ++i) {
+        QCOMPARE(marks.at(i).kind, kinds.at(i));
+        QCOMPARE(marks.at(i).levelName, QStringLiteral("Alarm"));
+    }
+
+    QTest::mouseDClick(window.panel(0)->findChild<aICDisp *>(), Qt::LeftButton);
+    auto *trend = window.rig.window().findChild<TrendWindow *>();
+    QVERIFY(trend);
+    QVERIFY(QTest::qWaitForWindowExposed(trend));
+    QWidget *canvas = trend->plot()->canvas();
+    const int x
+        = qRound(trend->plot()->canvasMap(QwtPlot::xBottom).transform(double(marks.first().atMs)));
+    const QImage picture = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int marked = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (const AlarmMark::Kind kind : kinds)
+            marked += QColor(picture.pixel(x, y)) == AlarmMarkItem::colour(kind) ? 1 : 0;
+    }
+    QVERIFY2(marked > picture.height() / 2, qPrintable(QString::number(marked)));
+
+    const QPoint over(x, canvas->height() / 2);
+    QTest::mouseMove(canvas, over);
+    const QStringList lines = trend->readout()->textAt(over).split(QLatin1Char('\n'));
+    for (const AlarmMark &mark : marks) {
+        const QString named = QStringLiteral("Alarm %1 at %2")
+                                  .arg(alarmMarkText(mark.kind),
+                                       QDateTime::fromMSecsSinceEpoch(mark.atMs).toString(
+                                           QStringLiteral("HH:mm:ss.zzz")));
+        QVERIFY2(lines.contains(named), qPrintable(lines.join(QStringLiteral(" / "))));
+    }
+    // The other panel's alarm is its own.
+    QCOMPARE(ChannelAlarms::kept(*window.panel(1)->channel())->size(), 1);
 }
 
 QTEST_MAIN(AlarmsTest)

@@ -1,6 +1,10 @@
+#include "AlarmHistory.h"
+#include "AlarmMarkItem.h"
 #include "ChannelHistory.h"
 #include "CsvReader.h"
 #include "TrendFixture.h"
+#include "TrendPicture.h"
+#include "TrendReadout.h"
 #include "TrendWindow.h"
 
 #include <QPushButton>
@@ -18,15 +22,28 @@ namespace {
 
 const qint64 end = QDateTime(QDate(2026, 12, 18), QTime(18, 0)).toMSecsSinceEpoch();
 
-// A history of the fixture and its window, shown.
+// A history of the fixture and its window, shown, with an alarm history that starts empty.
 struct Rig
 {
-    explicit Rig(const TrendChannel &trend = channel())
+    explicit Rig(TrendChannel trend = channel())
         : history(12)
     {
         fill(history, end);
+        trend.alarms = &alarms;
         window = std::make_unique<TrendWindow>(&history, trend);
         window->show();
+    }
+
+    // Shows `spanMs` about `middleMs`, as the window draws it.
+    void showAbout(qint64 middleMs, qint64 spanMs) const
+    {
+        window->plot()->setAxisScale(QwtPlot::xBottom, double(middleMs - spanMs / 2),
+                                     double(middleMs + spanMs / 2));
+        window->plot()->replot();
+    }
+    QPoint pointAt(qint64 ms, double value) const
+    {
+        return QPoint(qRound(timeMap().transform(double(ms))), qRound(valueMap().transform(value)));
     }
 
     QWidget *canvas() const { return window->plot()->canvas(); }
@@ -34,6 +51,7 @@ struct Rig
     QwtScaleMap valueMap() const { return window->plot()->canvasMap(QwtPlot::yLeft); }
     double timeAt(int x) const { return timeMap().invTransform(x); }
 
+    AlarmHistory alarms;
     ChannelHistory history;
     std::unique_ptr<TrendWindow> window;
 };
@@ -86,6 +104,41 @@ qint64 msOf(const QString &time)
     return QDateTime::fromString(time, Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
 
+QString clock(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// The time of day a readout line starts with, on the day of `end`.
+qint64 msOfClock(const QString &line)
+{
+    return QDateTime(QDate(2026, 12, 18),
+                     QTime::fromString(line.left(12), QStringLiteral("HH:mm:ss.zzz")))
+        .toMSecsSinceEpoch();
+}
+
+// Text, not the trace nor the bands nor the alarm marks.
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 40;
+}
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += isDark(image.pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+QImage grabbed(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 // The trend window: its title and axes, zoom, pan and reset through real mouse and wheel
@@ -109,6 +162,12 @@ private slots:
     void pngExport();
     void failedExportNamesTheReason();
     void pictureShowsBandsTraceAndGaps();
+    void readoutFollowsTheMouse_data();
+    void readoutFollowsTheMouse();
+    void alarmMarks_data();
+    void alarmMarks();
+    void crowdedMarksAreCounted();
+    void bandNamesBesideTheScale();
     void oneWindowPerHistory();
     void endOfTheHistoryClosesTheWindow();
 };
@@ -345,14 +404,29 @@ void TrendWindowTest::csvExportIsTheHistory()
     QVERIFY(quotedNameSeen);
 }
 
+// The plot as drawn, whole, under a heading that names the channel and the period shown.
 void TrendWindowTest::pngExport()
 {
     Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    rig.showAbout(end - 2 * hourMs, 2 * hourMs);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("trend.png"));
     QCOMPARE(rig.window->writePng(path), QString());
-    const QImage picture(path);
-    QCOMPARE(picture.size(), rig.window->plot()->size() * rig.window->devicePixelRatioF());
+    const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
+    const QImage plot = grabbed(rig.window->plot());
+    QCOMPARE(picture.width(), plot.width());
+    const int headingHeight = picture.height() - plot.height();
+    QVERIFY(headingHeight >= QFontMetrics(rig.window->font()).height());
+    QCOMPARE(picture.copy(0, headingHeight, plot.width(), plot.height()), plot);
+
+    const QString heading = QString::fromUtf8("Ramp · 2026-12-18 15:00:00 – 17:00:00");
+    QCOMPARE(picture.text(QStringLiteral("Title")), heading);
+    QCOMPARE(TrendPicture::heading(QStringLiteral("Ramp"), end - 3 * hourMs, end - hourMs),
+             heading);
+    QCOMPARE(TrendPicture::heading(QStringLiteral("Ramp"), end, end + 7 * hourMs),
+             QString::fromUtf8("Ramp · 2026-12-18 18:00:00 – 2026-12-19 01:00:00"));
+    QVERIFY(darkPixels(picture, QRect(0, 0, picture.width(), headingHeight)) > 100);
 }
 
 void TrendWindowTest::failedExportNamesTheReason()
@@ -401,6 +475,184 @@ void TrendWindowTest::pictureShowsBandsTraceAndGaps()
             QCOMPARE(QColor(canvas.pixel(x, row(middle))), level.Color);
         }
     }
+}
+
+void TrendWindowTest::readoutFollowsTheMouse_data()
+{
+    QTest::addColumn<qint64>("atMs");
+    QTest::addColumn<qint64>("spanMs"); // 0: the whole history
+    QTest::addColumn<QString>("kind");
+    const qint64 outageMiddle = end - outageEndsBeforeEnd - outageMs / 2;
+    const qint64 staleMiddle = end - staleEndsBeforeEnd - minuteMs / 2;
+    QTest::newRow("a value") << end - 20 * minuteMs << qint64(0) << "value";
+    QTest::newRow("a value, zoomed in") << end - 10 * minuteMs << 20 * secondMs << "value";
+    QTest::newRow("a summary of 10 s") << end - 3 * hourMs << qint64(0) << "summary";
+    QTest::newRow("the outage") << outageMiddle << qint64(0) << "not logged in";
+    QTest::newRow("the stale minute") << staleMiddle << 10 * minuteMs << "stale";
+}
+
+// The mouse moved over the canvas: next to it, the value nearest in time with its time, its
+// level and its raw value in the channel's unit, or over a gap its reason and its span.
+void TrendWindowTest::readoutFollowsTheMouse()
+{
+    QFETCH(qint64, atMs);
+    QFETCH(qint64, spanMs);
+    QFETCH(QString, kind);
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    if (spanMs > 0)
+        rig.showAbout(atMs, spanMs);
+    const QPoint at = rig.pointAt(atMs, 5.0);
+    const QImage before = grabbed(rig.canvas());
+    QTest::mouseMove(rig.canvas(), at);
+    TrendReadout *readout = rig.window->readout();
+    QCOMPARE(readout->trackerPosition(), at);
+    const QStringList lines = readout->textAt(at).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    const qint64 shownMs = msOfClock(lines.at(0));
+    const double perPixel = rig.timeAt(1) - rig.timeAt(0);
+    if (kind == QLatin1String("value") || kind == QLatin1String("summary")) {
+        QVERIFY2(near(double(shownMs), double(atMs), TrendReadout::reach * perPixel),
+                 qPrintable(lines.join(QStringLiteral(" / "))));
+        const QVector<HistoryRow> rows = rig.history.rows(shownMs, shownMs);
+        QVERIFY(!rows.isEmpty());
+        const HistoryRow &row = rows.last();
+        QCOMPARE(row.lastMs, shownMs);
+        QCOMPARE(row.summary, kind == QLatin1String("summary"));
+        const QString level = channel().levels.levels.at(row.level - 1).Name;
+        const auto shown = [](float v) { return QString::number(double(v), 'f', 3); };
+        QString value = QStringLiteral("value %1 · %2").arg(shown(row.last), level);
+        if (row.summary)
+            value += QStringLiteral(" (%1 to %2 in %3 values)")
+                         .arg(shown(row.min), shown(row.max))
+                         .arg(row.count);
+        QCOMPARE(lines.at(1), value);
+        QCOMPARE(lines.at(2), QStringLiteral("raw %1 counts").arg(row.lastRaw));
+        QVERIFY(near(row.lastRaw, std::round(valueAt(shownMs) * 100.0), 1.0));
+    } else {
+        QCOMPARE(lines.at(1), QStringLiteral("no values: ") + kind);
+        const QVector<HistoryGap> gaps = rig.history.gaps(atMs, atMs);
+        QCOMPARE(gaps.size(), 1);
+        QCOMPARE(lines.at(2),
+                 QStringLiteral("from %1 to %2")
+                     .arg(clock(gaps.first().beginMs), clock(gaps.first().endMs)));
+    }
+    // Drawn beside the mouse, where nothing dark was before.
+    const QRect box = readout->trackerRect(readout->trackerFont());
+    QVERIFY(box.isValid());
+    const QRect beside = box.adjusted(-20, -20, 20, 20);
+    QVERIFY2(beside.contains(at), qPrintable(QStringLiteral("%1, %2").arg(box.x()).arg(box.y())));
+    const QImage after = grabbed(rig.canvas());
+    QVERIFY2(darkPixels(before, box) < 20, qPrintable(QString::number(darkPixels(before, box))));
+    QVERIFY2(darkPixels(after, box) > 100, qPrintable(QString::number(darkPixels(after, box))));
+}
+
+void TrendWindowTest::alarmMarks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("share"); // of the canvas's height in the mark's colour, at least
+    QTest::addColumn<int>("signY"); // below the canvas's top, a pixel that tells the sign
+    QTest::addColumn<bool>("filled"); // that pixel in the mark's colour, or white
+    QTest::newRow("entered") << int(AlarmMark::Kind::Entered) << "entered" << 0.9 << 3 << true;
+    QTest::newRow("left") << int(AlarmMark::Kind::Left) << "left" << 0.45 << 7 << false;
+    QTest::newRow("acknowledged") << int(AlarmMark::Kind::Acknowledged) << "acknowledged" << 0.3
+                                  << 5 << true;
+}
+
+// Each entry, exit and acknowledgement is a line across the canvas at its time, told apart
+// by its dashes and its sign; the mouse over it names the level and the time.
+void TrendWindowTest::alarmMarks()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(double, share);
+    QFETCH(int, signY);
+    QFETCH(bool, filled);
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    // After the fixture's alarms, so that it stands alone.
+    const AlarmMark mark { end + minuteMs, AlarmMark::Kind(kind), QStringLiteral("Alarm") };
+    rig.alarms.append(mark);
+    rig.showAbout(mark.atMs, minuteMs);
+    const QImage canvas = grabbed(rig.canvas());
+    const QRect inside = rig.canvas()->contentsRect();
+    const QColor colour = AlarmMarkItem::colour(AlarmMark::Kind(kind));
+    const int x = qRound(rig.timeMap().transform(double(mark.atMs)));
+    const auto inColour = [&](int column) {
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            count += QColor(canvas.pixel(column, y)) == colour ? 1 : 0;
+        return count;
+    };
+    QVERIFY2(inColour(x) >= share * inside.height(),
+             qPrintable(QStringLiteral("%1 of %2").arg(inColour(x)).arg(inside.height())));
+    QCOMPARE(inColour(x - 20), 0);
+    QCOMPARE(QColor(canvas.pixel(x, inside.top() + signY)), filled ? colour : QColor(Qt::white));
+
+    const QPoint over(x + 2, inside.center().y());
+    QTest::mouseMove(rig.canvas(), over);
+    const QString named = QStringLiteral("%1 %2 at %3").arg(mark.levelName, text, clock(mark.atMs));
+    QVERIFY2(rig.window->readout()->textAt(over).split(QLatin1Char('\n')).contains(named),
+             qPrintable(rig.window->readout()->textAt(over)));
+    QVERIFY(!rig.window->readout()->textAt(over + QPoint(20, 0)).contains(named));
+}
+
+// A flutter in and out of a level puts many marks under the mouse: the first few are named
+// and the rest counted, so the readout stays beside the mouse.
+void TrendWindowTest::crowdedMarksAreCounted()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    constexpr int flutters = 20;
+    for (int i = 0; i < flutters; ++i) {
+        const auto kind = i % 2 ? AlarmMark::Kind::Left : AlarmMark::Kind::Entered;
+        rig.alarms.append({ end - hourMs + i * secondMs, kind, QStringLiteral("High") });
+    }
+    rig.window->plot()->replot();
+    const QPoint over = rig.pointAt(end - hourMs + flutters / 2 * secondMs, 5.0);
+    QTest::mouseMove(rig.canvas(), over);
+    QStringList lines = rig.window->readout()->textAt(over).split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QStringLiteral("+%1 more").arg(flutters - TrendReadout::marksNamed));
+    QCOMPARE(lines.mid(3),
+             QStringList(
+                 { QStringLiteral("High entered at %1").arg(clock(end - hourMs)),
+                   QStringLiteral("High left at %1").arg(clock(end - hourMs + secondMs)),
+                   QStringLiteral("High entered at %1").arg(clock(end - hourMs + 2 * secondMs)) }));
+}
+
+// Beside the numbers of the display scale, each band in view as a strip in its colour along
+// its values, with the level's name written at its middle.
+void TrendWindowTest::bandNamesBesideTheScale()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    QwtScaleWidget *axis = rig.window->plot()->axisWidget(QwtPlot::yLeft);
+    const QImage image = grabbed(axis);
+    const QFontMetrics metrics(axis->font());
+    for (const AlertLevel &level : channel().levels.levels) {
+        const double middle = (level.RangeLow + std::min(level.RangeHigh, 10.0)) / 2;
+        const int y = qRound(axis->scaleDraw()->scaleMap().transform(middle));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (QColor(image.pixel(x, y)) != level.Color)
+                continue;
+            first = first < 0 ? x : first;
+            last = x;
+        }
+        QVERIFY2(first >= 0 && last - first + 1 >= 4, qPrintable(level.Name));
+        const int nameWidth = metrics.horizontalAdvance(level.Name);
+        const QRect name(first - nameWidth - 6, y - metrics.height() / 2, nameWidth + 6,
+                         metrics.height());
+        QVERIFY2(darkPixels(image, name) > 10, qPrintable(level.Name));
+        QCOMPARE(darkPixels(image, QRect(first, y - 2, last - first + 1, 5)), 0);
+    }
+    TrendChannel plain = channel();
+    plain.levels.levels.clear();
+    Rig bare(plain);
+    QVERIFY(QTest::qWaitForWindowExposed(bare.window.get()));
+    QVERIFY(bare.window->plot()->axisWidget(QwtPlot::yLeft)->width() + 20 < axis->width());
 }
 
 void TrendWindowTest::oneWindowPerHistory()

@@ -17,7 +17,6 @@ public:
 
     void forgetHistory() { history = nullptr; }
 
-protected:
     struct Range
     {
         qint64 fromMs;
@@ -26,5 +25,6 @@ protected:
     // The whole milliseconds the time axis shows.
     static Range visibleRange(const QwtScaleMap &timeMap);
 
+protected:
     const ChannelHistory *history;
 };

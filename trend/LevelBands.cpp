@@ -10,7 +10,7 @@ void addLevelBands(QwtPlot *plot, const AlertLevelTable &levels)
     const int count = levels.levels.size();
     for (int i = 0; i < count; ++i) {
         const AlertLevel &level = levels.levels.at(i);
-        if (!level.Color.isValid() || !(level.RangeLow < level.RangeHigh))
+        if (!hasBand(level))
             continue;
         auto *band = new QwtPlotZoneItem();
         band->setTitle(level.Name);
@@ -21,4 +21,9 @@ void addLevelBands(QwtPlot *plot, const AlertLevelTable &levels)
         band->setZ(TrendLayers::bands + double(count - i) / (count + 1));
         band->attach(plot);
     }
+}
+
+bool hasBand(const AlertLevel &level)
+{
+    return level.Color.isValid() && level.RangeLow < level.RangeHigh;
 }

@@ -1,5 +1,6 @@
 #include "TrendAxes.h"
 
+#include "BandScaleDraw.h"
 #include "TrendChannel.h"
 #include "TrendLayers.h"
 
@@ -69,6 +70,7 @@ void setUpTrendAxes(QwtPlot *plot, const TrendChannel &channel)
             const QwtInterval time = plot->axisInterval(QwtPlot::xBottom);
             plot->setAxisTitle(QwtPlot::xBottom, timeAxisTitle(time.minValue(), time.maxValue()));
         });
+    plot->setAxisScaleDraw(QwtPlot::yLeft, new BandScaleDraw(channel.levels));
     plot->setAxisTitle(QwtPlot::yLeft, tr("Display value (full scale = 10)"));
     plot->setAxisScale(QwtPlot::yLeft, 0.0, 10.0);
     if (channel.hasRawAxis())

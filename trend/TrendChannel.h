@@ -7,14 +7,18 @@
 
 #include <cmath>
 
-// What a trend window shows beside a channel's history: whose it is, the level bands, and
-// how display values translate back into the channel's own units.
+class AlarmHistory;
+
+// What a trend window shows beside a channel's history: whose it is, the level bands, how
+// display values translate back into the channel's own units, and its alarms.
 struct TrendChannel
 {
     QString moduleName;
     AlertLevelTable levels;
     double fullScale = ConfigDefaults::fullScale; // raw value that reads 10 on the display scale
     QString unit; // "Unit" of the module; empty: no axis in raw units
+    // The channel's alarm entries, exits and acknowledgements; null: none are marked.
+    const AlarmHistory *alarms = nullptr;
 
     // A display value in the channel's raw units.
     double raw(double displayValue) const { return displayValue * fullScale / 10.0; }

@@ -1,5 +1,7 @@
 #include "TrendWindow.h"
 
+#include "AlarmHistory.h"
+#include "AlarmMarkItem.h"
 #include "ChannelHistory.h"
 #include "GapItem.h"
 #include "LevelBands.h"
@@ -9,6 +11,8 @@
 #include "TrendCsv.h"
 #include "TrendLayers.h"
 #include "TrendNavigation.h"
+#include "TrendPicture.h"
+#include "TrendReadout.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -64,6 +68,8 @@ TrendWindow::TrendWindow(const ChannelHistory *history, const TrendChannel &chan
     , trendPlot(new QwtPlot(this))
     , gapItem(new GapItem(history))
     , traceItem(new TraceItem(history, traceColour))
+    , markItem(new AlarmMarkItem(channel.alarms))
+    , mouseReadout(nullptr)
     , navigation(nullptr)
 {
     setWindowTitle(tr("Trend — %1").arg(channel.moduleName));
@@ -96,7 +102,10 @@ TrendWindow::TrendWindow(const ChannelHistory *history, const TrendChannel &chan
     gapItem->attach(trendPlot);
     traceItem->setZ(TrendLayers::trace);
     traceItem->attach(trendPlot);
+    markItem->setZ(TrendLayers::alarmMarks);
+    markItem->attach(trendPlot);
     navigation = new TrendNavigation(trendPlot);
+    mouseReadout = new TrendReadout(trendPlot, history, channel);
     connect(navigation, &TrendNavigation::navigated, this, &TrendWindow::navigated);
 
     redraw.setSingleShot(true);
@@ -105,6 +114,10 @@ TrendWindow::TrendWindow(const ChannelHistory *history, const TrendChannel &chan
     if (source) {
         connect(source, &ChannelHistory::changed, this, &TrendWindow::historyChanged);
         connect(source, &QObject::destroyed, this, &TrendWindow::forgetHistory);
+    }
+    if (channel.alarms) {
+        connect(channel.alarms, &AlarmHistory::changed, this, &TrendWindow::historyChanged);
+        connect(channel.alarms, &QObject::destroyed, this, &TrendWindow::forgetAlarms);
     }
     resize(960, 540);
     TrendWindow::reset();
@@ -195,8 +208,15 @@ void TrendWindow::forgetHistory()
     source = nullptr;
     traceItem->forgetHistory();
     gapItem->forgetHistory();
+    mouseReadout->forgetHistory();
     redraw.stop();
     close();
+}
+
+void TrendWindow::forgetAlarms()
+{
+    markItem->forgetAlarms();
+    mouseReadout->forgetAlarms();
 }
 
 QString TrendWindow::writeCsv(const QString &path) const
@@ -213,7 +233,11 @@ QString TrendWindow::writeCsv(const QString &path) const
 
 QString TrendWindow::writePng(const QString &path) const
 {
-    const QImage picture = trendPlot->grab().toImage();
+    const QwtInterval time = visibleTime();
+    const QImage picture = TrendPicture::headed(
+        trendPlot->grab().toImage(),
+        TrendPicture::heading(channel.moduleName, qint64(time.minValue()), qint64(time.maxValue())),
+        font());
     return SaveToFile::write(path,
                              [&picture](QIODevice &out) { return picture.save(&out, "PNG"); });
 }

@@ -6,18 +6,23 @@
 #include <QWidget>
 #include <qwt_interval.h>
 
+class AlarmMarkItem;
 class ChannelHistory;
 class GapItem;
 class QwtPlot;
 class TraceItem;
 class TrendNavigation;
+class TrendReadout;
 
 // A window of its own with one channel's history as a strip chart: the values over local
 // time on the display scale (and in raw units when the module has a "Unit"), the level bands
-// behind them and the gaps as gaps. The wheel zooms the time, dragging pans, Shift and drag
-// zooms into a rubber band; "Reset" shows the whole history again. While its right edge is
-// at the newest value it follows the channel, redrawing at most four times a second;
-// zoomed into the past it stays put. "Export…" writes the visible range as CSV or PNG.
+// behind them, named beside the scale, the gaps as gaps and the alarm entries, exits and
+// acknowledgements as marks. A readout follows the mouse: the value under it with its time
+// and raw value, or the reason of the gap. The wheel zooms the time, dragging pans, Shift
+// and drag zooms into a rubber band; "Reset" shows the whole history again. While its right
+// edge is at the newest value it follows the channel, redrawing at most four times a second;
+// zoomed into the past it stays put. "Export…" writes the visible range as CSV or PNG, the
+// picture headed by the channel's name and the period shown.
 class TrendWindow : public QWidget
 {
     Q_OBJECT
@@ -35,6 +40,7 @@ public:
 
     const ChannelHistory *history() const { return source; }
     QwtPlot *plot() const { return trendPlot; }
+    TrendReadout *readout() const { return mouseReadout; }
     // The time shown, in milliseconds since the epoch.
     QwtInterval visibleTime() const;
     bool isFollowing() const { return following; }
@@ -53,6 +59,7 @@ private:
     void followHistory();
     void navigated();
     void forgetHistory();
+    void forgetAlarms();
     void showWhole();
     QwtInterval wholeTime() const;
     QwtInterval wholeValueRange() const;
@@ -62,6 +69,8 @@ private:
     QwtPlot *trendPlot;
     GapItem *gapItem;
     TraceItem *traceItem;
+    AlarmMarkItem *markItem;
+    TrendReadout *mouseReadout;
     TrendNavigation *navigation;
     QTimer redraw;
     bool whole = true; // showing the whole history, as "Reset" does

@@ -1,5 +1,6 @@
 #include "TrendFixture.h"
 
+#include "AlarmHistory.h"
 #include "ChannelHistory.h"
 #include "Levels.h"
 
@@ -35,11 +36,13 @@ double valueAt(qint64 ms)
         + 0.12 * std::sin(double(ms) * 0.0007);
 }
 
-void fill(ChannelHistory &history, qint64 endMs, qint64 stepMs)
+void fill(ChannelHistory &history, qint64 endMs, qint64 stepMs, AlarmHistory *alarms)
 {
     const TrendChannel trend = channel();
     const qint64 outageEnd = endMs - outageEndsBeforeEnd;
     const qint64 staleEnd = endMs - staleEndsBeforeEnd;
+    const AlertLevel *alarm = nullptr; // the blinking level the value stands in
+    qint64 acknowledgeAt = 0; // 0: nothing to acknowledge
     for (qint64 ms = endMs - 12 * hourMs; ms <= endMs; ms += stepMs) {
         const bool outage = ms >= outageEnd - outageMs && ms < outageEnd;
         const bool stale = ms >= staleEnd - minuteMs && ms < staleEnd;
@@ -50,6 +53,20 @@ void fill(ChannelHistory &history, qint64 endMs, qint64 stepMs)
         const double value = valueAt(ms);
         const AlertLevel *level = trend.levels.find(value);
         history.append(ms, std::round(trend.raw(value)), value, level ? level->Level : 0);
+        if (!alarms)
+            continue;
+        const AlertLevel *now = level && level->Brink ? level : nullptr;
+        if (alarm && alarm != now)
+            alarms->append({ ms, AlarmMark::Kind::Left, alarm->Name });
+        if (now && now != alarm) {
+            alarms->append({ ms, AlarmMark::Kind::Entered, now->Name });
+            acknowledgeAt = ms + acknowledgedAfter;
+        }
+        alarm = now;
+        if (alarm && acknowledgeAt && ms >= acknowledgeAt) {
+            alarms->append({ ms, AlarmMark::Kind::Acknowledged, alarm->Name });
+            acknowledgeAt = 0;
+        }
     }
 }
 
