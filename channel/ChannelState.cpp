@@ -1,7 +1,7 @@
 #include "ChannelState.h"
 
 #include "AlertLevel.h"
-#include "ChannelAlarms.h"
+#include "ChannelAlarmHistory.h"
 #include "ChannelHistory.h"
 
 #include <QDateTime>
@@ -73,7 +73,7 @@ void ChannelState::keepHistory(int hours)
 {
     delete longHistory;
     longHistory = new ChannelHistory(hours, this);
-    ChannelAlarms::keep(*this);
+    ChannelAlarmHistory::keep(*this);
 }
 
 void ChannelState::markGap(GapReason reason)

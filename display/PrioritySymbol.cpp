@@ -29,7 +29,8 @@ QPainterPath shapeOf(int priority, const QRectF &box)
     const double r = box.width() / 2.0;
     switch (priority) {
     case 1:
-        path.addPolygon(QPolygonF({ QPointF(c.x(), box.top()), box.bottomRight(), box.bottomLeft() }));
+        path.addPolygon(
+            QPolygonF({ QPointF(c.x(), box.top()), box.bottomRight(), box.bottomLeft() }));
         path.closeSubpath();
         break;
     case 2:

@@ -1,6 +1,6 @@
 #include "PanelTools.h"
 
-#include "ChannelAlarms.h"
+#include "ChannelAlarmHistory.h"
 #include "ChannelState.h"
 #include "Csv.h"
 #include "PanelStatus.h"
@@ -50,7 +50,7 @@ void PanelTools::openTrend() const
         shown.levels = *channel->levelTable();
     shown.fullScale = channel->fullScale();
     shown.unit = panel->unit();
-    shown.alarms = ChannelAlarms::kept(*channel);
+    shown.alarms = ChannelAlarmHistory::kept(*channel);
     TrendWindow::open(channel->keptHistory(), shown, panel->window());
 }
 

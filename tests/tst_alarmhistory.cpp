@@ -1,5 +1,5 @@
 #include "AlarmHistory.h"
-#include "ChannelAlarms.h"
+#include "ChannelAlarmHistory.h"
 #include "ChannelState.h"
 #include "Levels.h"
 
@@ -38,7 +38,7 @@ struct Channel
         const double raw = displayValue * 100.0;
         state.pushValue(QString::number(raw), raw, atMs);
     }
-    const AlarmHistory &alarms() const { return *ChannelAlarms::kept(state); }
+    const AlarmHistory &alarms() const { return *ChannelAlarmHistory::kept(state); }
 
     AlertLevelTable table;
     ChannelState state;
@@ -76,13 +76,13 @@ private slots:
 void AlarmHistoryTest::keptWithTheChannelHistory()
 {
     ChannelState bare;
-    QCOMPARE(ChannelAlarms::kept(bare), nullptr);
+    QCOMPARE(ChannelAlarmHistory::kept(bare), nullptr);
     Channel channel;
-    const AlarmHistory *alarms = ChannelAlarms::kept(channel.state);
+    const AlarmHistory *alarms = ChannelAlarmHistory::kept(channel.state);
     QVERIFY(alarms);
     channel.take(9.0, 1000);
     channel.state.keepHistory(2);
-    QCOMPARE(ChannelAlarms::kept(channel.state), alarms);
+    QCOMPARE(ChannelAlarmHistory::kept(channel.state), alarms);
     QCOMPARE(alarms->size(), 1);
 }
 

@@ -3,7 +3,7 @@
 #include "AlarmJournalDock.h"
 #include "AlarmMarkItem.h"
 #include "Body.h"
-#include "ChannelAlarms.h"
+#include "ChannelAlarmHistory.h"
 #include "ChannelState.h"
 #include "DisplayLooks.h"
 #include "FrameClock.h"
@@ -292,7 +292,7 @@ void AlarmsTest::trendMarksTheAlarm()
     window.rig.exchange(valueOf("r", 3.5));
     window.rig.exchange(valueOf("s", 12));
 
-    const AlarmHistory *alarms = ChannelAlarms::kept(*window.panel(0)->channel());
+    const AlarmHistory *alarms = ChannelAlarmHistory::kept(*window.panel(0)->channel());
     QVERIFY(alarms);
     const QVector<AlarmMark> marks = alarms->between(0, QDateTime::currentMSecsSinceEpoch());
     QCOMPARE(marks.size(), 3);
@@ -329,7 +329,7 @@ void AlarmsTest::trendMarksTheAlarm()
         QVERIFY2(lines.contains(named), qPrintable(lines.join(QStringLiteral(" / "))));
     }
     // The other panel's alarm is its own.
-    QCOMPARE(ChannelAlarms::kept(*window.panel(1)->channel())->size(), 1);
+    QCOMPARE(ChannelAlarmHistory::kept(*window.panel(1)->channel())->size(), 1);
 }
 
 QTEST_MAIN(AlarmsTest)

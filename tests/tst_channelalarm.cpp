@@ -120,24 +120,22 @@ void ChannelAlarmTest::steps_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("up and down in priority: the latch keeps the worst")
-        << false
-        << QStringList { "0 v 5", "1000 v 7", "2000 v 9", "3000 v 7", "4000 v 5" }
+        << false << QStringList { "0 v 5", "1000 v 7", "2000 v 9", "3000 v 7", "4000 v 5" }
         << QStringList { " / normal", "entered High! / unack", "entered Alarm! / unack",
                          "changed High / unack", "left High / returned" };
     QTest::newRow("an acknowledgement holds on a move down, not on a move up")
-        << false
-        << QStringList { "0 v 7", "100 ack", "200 v 9", "300 ack", "400 v 7", "500 v 5" }
-        << QStringList { "entered High! / unack", "acknowledged High / ack",
+        << false << QStringList { "0 v 7", "100 ack", "200 v 9", "300 ack", "400 v 7", "500 v 5" }
+        << QStringList { "entered High! / unack",  "acknowledged High / ack",
                          "entered Alarm! / unack", "acknowledged Alarm / ack",
-                         "changed High / ack", "left High / normal" };
+                         "changed High / ack",     "left High / normal" };
     QTest::newRow("a returned alarm is latched until acknowledged")
         << false << QStringList { "0 v 7", "100 v 5", "200 ack", "300 ack" }
         << QStringList { "entered High! / unack", "left High / returned",
                          "acknowledged High / normal", " / normal" };
     QTest::newRow("back in alarm before the acknowledgement: the same alarm")
         << false << QStringList { "0 v 9", "100 v 5", "200 v 7", "300 v -1" }
-        << QStringList { "entered Alarm! / unack", "left Alarm / returned",
-                         "entered High / unack", "changed Low / unack" };
+        << QStringList { "entered Alarm! / unack", "left Alarm / returned", "entered High / unack",
+                         "changed Low / unack" };
     QTest::newRow("a blinking level without a priority is an alarm of priority 3")
         << false << QStringList { "0 v -1", "100 v 7" }
         << QStringList { "entered Low! / unack", "entered High! / unack" };
@@ -146,18 +144,28 @@ void ChannelAlarmTest::steps_data()
         << QStringList { " / normal", " / normal", " / normal", " / normal",
                          "entered High! / unack" };
     QTest::newRow("off delay and deadband: a return needs both")
-        << true
-        << QStringList { "0 v 7", "2000 v 7", "3000 v 5.8", "6500 v 5.8", "7000 v 5",
-                         "8000 v 7", "10000 v 7", "11000 v 5", "14000 v 5" }
-        << QStringList { " / normal", "entered High! / unack", " / unack", " / unack",
-                         "left High / returned", " / returned", "entered High / unack",
-                         " / unack", "left High / returned" };
+        << true << QStringList { "0 v 7",    "2000 v 7",  "3000 v 5.8", "6500 v 5.8", "7000 v 5",
+                                 "8000 v 7", "10000 v 7", "11000 v 5",  "14000 v 5" }
+        << QStringList { " / normal",
+                         "entered High! / unack",
+                         " / unack",
+                         " / unack",
+                         "left High / returned",
+                         " / returned",
+                         "entered High / unack",
+                         " / unack",
+                         "left High / returned" };
     QTest::newRow("shelved: no alarm, and one at its end while in alarm")
-        << false
-        << QStringList { "0 v 7", "100 shelve 60000 sensor swap", "200 v 9", "300 v 5",
-                         "400 v 9", "30000 review", "60100 review", "60200 ack" }
-        << QStringList { "entered High! / unack", "shelved High / shelved", " / shelved",
-                         " / shelved", " / shelved", " / shelved",
+        << false << QStringList { "0 v 7",        "100 shelve 60000 sensor swap",
+                                  "200 v 9",      "300 v 5",
+                                  "400 v 9",      "30000 review",
+                                  "60100 review", "60200 ack" }
+        << QStringList { "entered High! / unack",
+                         "shelved High / shelved",
+                         " / shelved",
+                         " / shelved",
+                         " / shelved",
+                         " / shelved",
                          "unshelved Alarm, entered Alarm! / unack",
                          "acknowledged Alarm / ack" };
     QTest::newRow("unshelved while normal: nothing raised")
@@ -168,10 +176,13 @@ void ChannelAlarmTest::steps_data()
         << false << QStringList { "0 v 7", "100 shelve 60000", "200 oos" }
         << QStringList { "entered High! / unack", " / unack", " / unack" };
     QTest::newRow("out of service until returned, then live again")
-        << false
-        << QStringList { "0 v 9", "100 oos transmitter replaced", "200 v 7", "300 shelve 1000 x",
-                         "400 ris", "500 v 5" }
-        << QStringList { "entered Alarm! / unack", "oos Alarm / oos", " / oos", " / oos",
+        << false << QStringList { "0 v 9",   "100 oos transmitter replaced",
+                                  "200 v 7", "300 shelve 1000 x",
+                                  "400 ris", "500 v 5" }
+        << QStringList { "entered Alarm! / unack",
+                         "oos Alarm / oos",
+                         " / oos",
+                         " / oos",
                          "returned to service High, entered High! / unack",
                          "left High / returned" };
 }
@@ -189,9 +200,10 @@ void ChannelAlarmTest::steps()
         const QStringList words = script.at(step).split(QLatin1Char(' '));
         clock.advance(words.at(0).toLongLong() - clock.monotonicMs());
         const QString &action = words.at(1);
-        AlarmAction by { QStringLiteral("operator"), QStringLiteral("host"),
-                         words.mid(action == QLatin1String("shelve") ? 3 : 2)
-                             .join(QLatin1Char(' ')) };
+        AlarmAction by {
+            QStringLiteral("operator"), QStringLiteral("host"),
+            words.mid(action == QLatin1String("shelve") ? 3 : 2).join(QLatin1Char(' '))
+        };
         ChannelAlarm::Changes changes;
         if (action == QLatin1String("v")) {
             const double x = words.at(2).toDouble();

@@ -1,4 +1,4 @@
-#include "ChannelAlarms.h"
+#include "ChannelAlarmHistory.h"
 
 #include "AlarmHistory.h"
 #include "AlertLevel.h"
@@ -21,7 +21,7 @@ AlarmMark::Kind markKind(ChannelState::AlarmEvent event)
 
 } // namespace
 
-namespace ChannelAlarms {
+namespace ChannelAlarmHistory {
 
 AlarmHistory *keep(ChannelState &state)
 {
@@ -43,4 +43,4 @@ const AlarmHistory *kept(const ChannelState &state)
     return state.findChild<const AlarmHistory *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-} // namespace ChannelAlarms
+} // namespace ChannelAlarmHistory
