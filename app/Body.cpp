@@ -2,17 +2,21 @@
 
 #include "AlarmBoard.h"
 #include "AlarmJournalDock.h"
+#include "AlarmListLabel.h"
 #include "AlarmSound.h"
 
 #include "Background.h"
 #include "ConnectionWatch.h"
 #include "FrameClock.h"
+#include "OffViewAlarms.h"
 #include "Session.h"
 #include "ValueWatch.h"
 #include "WindowActions.h"
 #include "WindowFit.h"
+#include "WindowMemory.h"
 #include "aIC.h"
 #include <QAction>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QToolButton>
 
@@ -31,6 +35,13 @@ Body::Body(Session &session)
     , sound(new AlarmSound(session.alertLevels(), this))
 {
     setupUi(this);
+    // After the connection, which comes first: it takes the room the alarms leave it, down
+    // to its state, which is never cut.
+    alarmList = new AlarmListLabel(centralwidget);
+    alarmList->setObjectName(QStringLiteral("alarmList"));
+    statusRow->insertWidget(1, alarmList, 1);
+    statusRow->insertWidget(
+        2, new OffViewAlarms(panelArea, session.panels(), session.alarms(), centralwidget));
     // Shown on request (F9), so that the window opens at the panels' size.
     addDockWidget(Qt::BottomDockWidgetArea, journalDock);
     journalDock->hide();
@@ -56,6 +67,7 @@ Body::Body(Session &session)
     showState();
     fitWindowToPanels(*this, *panelArea, *connectionStatus,
                       session.connection()->connectedStatusTexts());
+    WindowMemory::restore(*this);
 }
 
 Body::~Body()
@@ -121,6 +133,13 @@ void Body::showConfigProblems()
     }
 }
 
+// Where and how the operator left the window, for the next start.
+void Body::closeEvent(QCloseEvent *event)
+{
+    WindowMemory::remember(*this);
+    QMainWindow::closeEvent(event);
+}
+
 // Each level with an unacknowledged alarm sounds, and every new alarm ends a silence.
 void Body::soundAlarms()
 {
@@ -134,7 +153,8 @@ void Body::soundAlarms()
 }
 
 // The title ends in the connection's state and the count of unacknowledged alarms; the status
-// line names those alarms, then a server that has fallen silent, then the connection.
+// line tells the connection's state first, then a server that has fallen silent and the rest of
+// the connection, then the unacknowledged alarms, as many as fit.
 void Body::showState()
 {
     const ConnectionWatch *watch = session.connection();
@@ -145,11 +165,20 @@ void Body::showState()
         setWindowTitle(count == 0
                            ? watch->title()
                            : tr("%1 \u00b7 %2 unacknowledged").arg(watch->title()).arg(count));
-        QStringList parts { alarms->summary(), values->silence(), watch->statusText() };
-        parts.removeAll(QString());
-        connectionStatus->setText(parts.join(QStringLiteral(" \u00b7 ")));
+        const QString state = watch->stateText();
+        QString text = watch->statusText();
+        if (!values->silence().isEmpty())
+            text.insert(state.size(), QStringLiteral(" \u00b7 ") + values->silence());
+        connectionStatus->setText(text);
+        const QMargins margins = connectionStatus->contentsMargins();
+        connectionStatus->setMinimumWidth(connectionStatus->fontMetrics().horizontalAdvance(state)
+                                          + 2 * connectionStatus->margin() + margins.left()
+                                          + margins.right());
+        // Module and level names come from comma lists, so none holds the separator.
+        alarmList->setItems(alarms->summary().split(QStringLiteral(", "), Qt::SkipEmptyParts));
     };
     connect(watch, &ConnectionWatch::changed, this, tell);
+    connect(watch, &ConnectionWatch::blindTimeChanged, this, tell);
     connect(alarms, &AlarmBoard::changed, this, tell);
     connect(values, &ValueWatch::silenceChanged, this, tell);
     tell();

@@ -110,8 +110,8 @@ void StatusLineTest::floodLeavesTheConnectionWhole()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QVector<aIC *> &panels = rig.session().panels();
     for (int i = 0; i < panels.size(); ++i)
-        panels.at(i)->findChild<ChannelState *>()->pushValue(QStringLiteral("9"), 9.0,
-                                           QDateTime::currentMSecsSinceEpoch() + i);
+        panels.at(i)->findChild<ChannelState *>()->pushValue(
+            QStringLiteral("9"), 9.0, QDateTime::currentMSecsSinceEpoch() + i);
     if (narrowedTo.isValid())
         window.resize(narrowedTo);
     QCOMPARE(window.windowTitle(),
@@ -184,7 +184,8 @@ void StatusLineTest::floodLeavesTheConnectionWhole()
     QVERIFY2(countedByEdge(cue->text(), outOfView(*area, panels), aboveOrLeft),
              qPrintable(cue->text()));
     for (aIC *panel : panels)
-        panel->findChild<ChannelState *>()->pushValue(QStringLiteral("1"), 1.0, QDateTime::currentMSecsSinceEpoch());
+        panel->findChild<ChannelState *>()->pushValue(QStringLiteral("1"), 1.0,
+                                                      QDateTime::currentMSecsSinceEpoch());
     QVERIFY(!cue->isVisible());
     QVERIFY(shownWhole(connection, state, window));
 }
