@@ -24,6 +24,8 @@ AlarmListLabel::AlarmListLabel(QWidget *parent)
     : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Set off from the connection before it, which a flood may cut short.
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAlignment(Qt::AlignBottom | Qt::AlignLeft);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     hide();

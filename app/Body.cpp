@@ -4,6 +4,7 @@
 #include "AlarmJournalDock.h"
 #include "AlarmListLabel.h"
 #include "AlarmSound.h"
+#include "AlertLevel.h"
 
 #include "Background.h"
 #include "ConnectionWatch.h"
@@ -24,6 +25,24 @@ namespace {
 
 // Every panel without a colour of its own shows it as well.
 const QColor windowBackground(180, 140, 120);
+
+// The widest alarm the status line may name, "Module Level 00:00:00": the window opens wide
+// enough for it beside the connection. Empty without a level that blinks.
+QString widestAlarm(const QVector<aIC *> &panels, const AlertLevelTable &levels)
+{
+    QString module;
+    for (const aIC *panel : panels) {
+        if (panel->moduleName().size() > module.size())
+            module = panel->moduleName();
+    }
+    QString level;
+    for (const AlertLevel &candidate : levels.levels) {
+        if (candidate.Brink && candidate.Name.size() >= level.size())
+            level = candidate.Name;
+    }
+    return level.isEmpty() ? QString()
+                           : module + QLatin1Char(' ') + level + QStringLiteral(" 00:00:00");
+}
 
 } // namespace
 
@@ -63,10 +82,16 @@ Body::Body(Session &session)
     setPalette(backgroundPalette(palette(), windowBackground));
     placePanels();
     showConfigProblems();
-    // The status line takes its text here, so that the fit leaves room for it.
+    // The status line takes its text here, so that the fit leaves room for it and for an
+    // alarm beside it.
     showState();
-    fitWindowToPanels(*this, *panelArea, *connectionStatus,
-                      session.connection()->connectedStatusTexts());
+    QStringList statusTexts = session.connection()->connectedStatusTexts();
+    const QString alarm = widestAlarm(session.panels(), session.alertLevels());
+    if (!alarm.isEmpty()) {
+        for (QString &text : statusTexts)
+            text += QStringLiteral(" \u00b7 ") + alarm;
+    }
+    fitWindowToPanels(*this, *panelArea, *connectionStatus, statusTexts);
     WindowMemory::restore(*this);
 }
 

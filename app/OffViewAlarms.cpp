@@ -11,6 +11,12 @@
 
 namespace {
 
+// The panel's place in the view's coordinates.
+QRect placeIn(const QWidget *view, const aIC *panel)
+{
+    return QRect(panel->mapTo(view, QPoint(0, 0)), panel->size());
+}
+
 bool inAlarm(const aIC *panel)
 {
     const ChannelState::Alarm &alarm = panel->channel()->alarm();
@@ -47,8 +53,7 @@ QVector<aIC *> OffViewAlarms::outOfView() const
     const QRect view = area->viewport()->rect();
     QVector<aIC *> hidden;
     for (aIC *panel : panels) {
-        const QRect place(panel->mapTo(area->viewport(), QPoint(0, 0)), panel->size());
-        if (inAlarm(panel) && !view.intersects(place))
+        if (inAlarm(panel) && !view.intersects(placeIn(area->viewport(), panel)))
             hidden.append(panel);
     }
     std::stable_sort(hidden.begin(), hidden.end(), [](const aIC *a, const aIC *b) {
@@ -68,7 +73,7 @@ void OffViewAlarms::review()
     int counts[4] = {}; // above, below, left, right
     QStringList names;
     for (const aIC *panel : hidden) {
-        const QRect place(panel->mapTo(area->viewport(), QPoint(0, 0)), panel->size());
+        const QRect place = placeIn(area->viewport(), panel);
         const int edge = place.bottom() < view.top() ? 0
             : place.top() > view.bottom()            ? 1
             : place.right() < view.left()            ? 2

@@ -62,8 +62,9 @@ void WindowMemoryTest::keptBetweenRuns()
         first.window->close();
     }
     const QString memory = WindowMemory::fileName();
-    QVERIFY2(memory.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
-             qPrintable(memory));
+    QVERIFY2(
+        memory.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
+        qPrintable(memory));
     QVERIFY(QFile::exists(memory));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), written);
