@@ -156,9 +156,11 @@ void ConnectionWindowTest::blindTimeKeptOverAttempts()
     };
     QVERIFY2(lostAt >= clock(beforeMs) && lostAt <= clock(afterMs), qPrintable(lostAt));
 
-    // Two more attempts, each taken and dropped by the server right away.
+    // Two more attempts, each taken by the server and dropped in a later second than the loss,
+    // so that a blind time that started over would show.
     for (int attempt = 1; attempt <= 2; ++attempt) {
         QVERIFY(rig.peer.waitForClient(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(clock(QDateTime::currentMSecsSinceEpoch()) != lostAt, 1500);
         rig.peer.closeConnection();
         const QString next = QStringLiteral("attempt %1 at ").arg(attempt + 1);
         QVERIFY2(QTest::qWaitFor([&] { return status(rig).contains(next); }, 5000),
