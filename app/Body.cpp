@@ -2,17 +2,22 @@
 
 #include "AlarmBoard.h"
 #include "AlarmJournalDock.h"
+#include "AlarmListLabel.h"
 #include "AlarmSound.h"
+#include "AlertLevel.h"
 
 #include "Background.h"
 #include "ConnectionWatch.h"
 #include "FrameClock.h"
+#include "OffViewAlarms.h"
 #include "Session.h"
 #include "ValueWatch.h"
 #include "WindowActions.h"
 #include "WindowFit.h"
+#include "WindowMemory.h"
 #include "aIC.h"
 #include <QAction>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QToolButton>
 
@@ -20,6 +25,24 @@ namespace {
 
 // Every panel without a colour of its own shows it as well.
 const QColor windowBackground(180, 140, 120);
+
+// The widest alarm the status line may name, "Module Level 00:00:00": the window opens wide
+// enough for it beside the connection. Empty without a level that blinks.
+QString widestAlarm(const QVector<aIC *> &panels, const AlertLevelTable &levels)
+{
+    QString module;
+    for (const aIC *panel : panels) {
+        if (panel->moduleName().size() > module.size())
+            module = panel->moduleName();
+    }
+    QString level;
+    for (const AlertLevel &candidate : levels.levels) {
+        if (candidate.Brink && candidate.Name.size() >= level.size())
+            level = candidate.Name;
+    }
+    return level.isEmpty() ? QString()
+                           : module + QLatin1Char(' ') + level + QStringLiteral(" 00:00:00");
+}
 
 } // namespace
 
@@ -31,6 +54,13 @@ Body::Body(Session &session)
     , sound(new AlarmSound(session.alertLevels(), this))
 {
     setupUi(this);
+    // After the connection, which comes first: it takes the room the alarms leave it, down
+    // to its state, which is never cut.
+    alarmList = new AlarmListLabel(centralwidget);
+    alarmList->setObjectName(QStringLiteral("alarmList"));
+    statusRow->insertWidget(1, alarmList, 1);
+    statusRow->insertWidget(
+        2, new OffViewAlarms(panelArea, session.panels(), session.alarms(), centralwidget));
     // Shown on request (F9), so that the window opens at the panels' size.
     addDockWidget(Qt::BottomDockWidgetArea, journalDock);
     journalDock->hide();
@@ -52,10 +82,17 @@ Body::Body(Session &session)
     setPalette(backgroundPalette(palette(), windowBackground));
     placePanels();
     showConfigProblems();
-    // The status line takes its text here, so that the fit leaves room for it.
+    // The status line takes its text here, so that the fit leaves room for it and for an
+    // alarm beside it.
     showState();
-    fitWindowToPanels(*this, *panelArea, *connectionStatus,
-                      session.connection()->connectedStatusTexts());
+    QStringList statusTexts = session.connection()->connectedStatusTexts();
+    const QString alarm = widestAlarm(session.panels(), session.alertLevels());
+    if (!alarm.isEmpty()) {
+        for (QString &text : statusTexts)
+            text += QStringLiteral(" \u00b7 ") + alarm;
+    }
+    fitWindowToPanels(*this, *panelArea, *connectionStatus, statusTexts);
+    WindowMemory::restore(*this);
 }
 
 Body::~Body()
@@ -121,6 +158,13 @@ void Body::showConfigProblems()
     }
 }
 
+// Where and how the operator left the window, for the next start.
+void Body::closeEvent(QCloseEvent *event)
+{
+    WindowMemory::remember(*this);
+    QMainWindow::closeEvent(event);
+}
+
 // Each level with an unacknowledged alarm sounds, and every new alarm ends a silence.
 void Body::soundAlarms()
 {
@@ -134,7 +178,8 @@ void Body::soundAlarms()
 }
 
 // The title ends in the connection's state and the count of unacknowledged alarms; the status
-// line names those alarms, then a server that has fallen silent, then the connection.
+// line tells the connection's state first, then a server that has fallen silent and the rest of
+// the connection, then the unacknowledged alarms, as many as fit.
 void Body::showState()
 {
     const ConnectionWatch *watch = session.connection();
@@ -145,11 +190,20 @@ void Body::showState()
         setWindowTitle(count == 0
                            ? watch->title()
                            : tr("%1 \u00b7 %2 unacknowledged").arg(watch->title()).arg(count));
-        QStringList parts { alarms->summary(), values->silence(), watch->statusText() };
-        parts.removeAll(QString());
-        connectionStatus->setText(parts.join(QStringLiteral(" \u00b7 ")));
+        const QString state = watch->stateText();
+        QString text = watch->statusText();
+        if (!values->silence().isEmpty())
+            text.insert(state.size(), QStringLiteral(" \u00b7 ") + values->silence());
+        connectionStatus->setText(text);
+        const QMargins margins = connectionStatus->contentsMargins();
+        connectionStatus->setMinimumWidth(connectionStatus->fontMetrics().horizontalAdvance(state)
+                                          + 2 * connectionStatus->margin() + margins.left()
+                                          + margins.right());
+        // Module and level names come from comma lists, so none holds the separator.
+        alarmList->setItems(alarms->summary().split(QStringLiteral(", "), Qt::SkipEmptyParts));
     };
     connect(watch, &ConnectionWatch::changed, this, tell);
+    connect(watch, &ConnectionWatch::blindTimeChanged, this, tell);
     connect(alarms, &AlarmBoard::changed, this, tell);
     connect(values, &ValueWatch::silenceChanged, this, tell);
     tell();

@@ -5,13 +5,15 @@
 #include <QMainWindow>
 
 class AlarmJournalDock;
+class AlarmListLabel;
 class AlarmSound;
 class FrameClock;
 class Session;
 
 // The one window: the session's panels in their grid cells, the connection's state and the
 // unacknowledged alarms in the title and the status line, the alarm journal (F9), the alarms'
-// sounds, and the window's menu and keys. Its displays are repainted together by its one
+// sounds, and the window's menu and keys. Its geometry and docks are kept for the next start
+// (WindowMemory). Its displays are repainted together by its one
 // clock.
 class Body : public QMainWindow, private Ui::Body
 {
@@ -20,6 +22,9 @@ class Body : public QMainWindow, private Ui::Body
 public:
     explicit Body(Session &session);
     ~Body() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void placePanels();
@@ -31,4 +36,5 @@ private:
     FrameClock *clock;
     AlarmJournalDock *journalDock;
     AlarmSound *sound;
+    AlarmListLabel *alarmList = nullptr;
 };

@@ -77,12 +77,16 @@ CommandLine::CommandLine()
                                     "cycles, the level alerts, the value log, the alarm journal "
                                     "and the metrics go on as with the window. SIGTERM or SIGINT "
                                     "ends it."))
+    , resetWindowOption(QStringLiteral("reset-window"),
+                        QStringLiteral("Forget the window's size, place and docks that were kept "
+                                       "from the last run, and open it at its fitted size."))
 {
     parser.setApplicationDescription(
         QStringLiteral("Monitor of counter channels on a Kovra message server."));
     parser.addOption(configOption);
     parser.addOption(checkOption);
     parser.addOption(headlessOption);
+    parser.addOption(resetWindowOption);
     parser.addHelpOption();
     parser.addVersionOption();
 }

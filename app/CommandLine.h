@@ -21,6 +21,7 @@ public:
     bool helpOrVersionRequested() const;
     bool checkRequested() const { return parser.isSet(checkOption); }
     bool headlessRequested() const { return parser.isSet(headlessOption); }
+    bool resetWindowRequested() const { return parser.isSet(resetWindowOption); }
 
     QString configFile() const { return parser.value(configOption); }
     // The file was named on the command line, rather than taken by default.
@@ -36,4 +37,5 @@ private:
     const QCommandLineOption configOption;
     const QCommandLineOption checkOption;
     const QCommandLineOption headlessOption;
+    const QCommandLineOption resetWindowOption;
 };

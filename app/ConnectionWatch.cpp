@@ -2,6 +2,8 @@
 
 #include "ConnectionSupervisor.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -9,6 +11,18 @@ namespace {
 QString clockTime(const QDateTime &at)
 {
     return at.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// "31 s", "4 min 05 s", "2 h 03 min": exact while it is short, and never longer than that.
+QString duration(qint64 seconds)
+{
+    const auto twoDigits
+        = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (seconds < 60)
+        return QStringLiteral("%1 s").arg(seconds);
+    if (seconds < 3600)
+        return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(twoDigits(seconds % 60));
+    return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(twoDigits(seconds / 60 % 60));
 }
 
 } // namespace
@@ -21,7 +35,11 @@ ConnectionWatch::ConnectionWatch(Kovra *kovra, const QString &nodeName,
     , supervisor(supervisor)
     , state(kovra->linkState())
     , since(QDateTime::currentDateTime())
+    , blindSince(since)
+    , blindClock(new QTimer(this))
 {
+    blindClock->setInterval(1000);
+    connect(blindClock, &QTimer::timeout, this, &ConnectionWatch::blindTimeChanged);
     connect(kovra, &Kovra::LinkStateChanged, this, &ConnectionWatch::linkChanged);
     connect(kovra, &Kovra::ChallengeNotANumber, this, &ConnectionWatch::challengeNotANumber);
 }
@@ -41,7 +59,21 @@ QString ConnectionWatch::word() const
 
 QString ConnectionWatch::title() const
 {
-    return QStringLiteral("Pelun \u2014 ") + word();
+    QString text = QStringLiteral("Pelun \u2014 ") + word();
+    if (blindShown)
+        text += QStringLiteral(" \u00b7 ") + blindText();
+    return text;
+}
+
+qint64 ConnectionWatch::blindSinceMs() const
+{
+    return blindShown ? blindSince.toMSecsSinceEpoch() : 0;
+}
+
+QString ConnectionWatch::blindText() const
+{
+    const qint64 seconds = std::max<qint64>(0, blindSince.secsTo(QDateTime::currentDateTime()));
+    return QStringLiteral("blind since %1 (%2)").arg(clockTime(blindSince), duration(seconds));
 }
 
 QString ConnectionWatch::stateInWords(Kovra::LinkState shown) const
@@ -56,6 +88,11 @@ QString ConnectionWatch::stateInWords(Kovra::LinkState shown) const
     }
 }
 
+QString ConnectionWatch::stateText() const
+{
+    return stateText(state);
+}
+
 QString ConnectionWatch::statusText() const
 {
     return statusText(state, true);
@@ -67,10 +104,18 @@ QStringList ConnectionWatch::connectedStatusTexts() const
              statusText(Kovra::LinkState::LoggedIn, false) };
 }
 
+QString ConnectionWatch::stateText(Kovra::LinkState shown) const
+{
+    return stateInWords(shown) + QStringLiteral(" \u00b7 ")
+        + (blindShown && shown != Kovra::LinkState::LoggedIn
+               ? blindText()
+               : QStringLiteral("since ") + clockTime(since));
+}
+
 // What an operator needs first comes first: a narrow window cuts the line at its end.
 QString ConnectionWatch::statusText(Kovra::LinkState shown, bool withHistory) const
 {
-    QStringList parts { stateInWords(shown), QStringLiteral("since ") + clockTime(since) };
+    QStringList parts { stateText(shown) };
     if (withHistory && !lastLoss.isEmpty())
         parts << QStringLiteral("last loss: ") + lastLoss;
     if (withHistory && !challengeNote.isEmpty())
@@ -87,8 +132,21 @@ void ConnectionWatch::linkChanged(Kovra::LinkState newState, const QString &reas
 {
     state = newState;
     since = QDateTime::currentDateTime();
-    if (newState == Kovra::LinkState::Lost)
+    // The blind time runs from the loss of the link, or from the start when it never logged
+    // in, through every attempt until the next login.
+    if (newState == Kovra::LinkState::LoggedIn) {
+        blindShown = false;
+        blindSince = QDateTime();
+        blindClock->stop();
+    }
+    if (newState == Kovra::LinkState::Lost) {
         lastLoss = reason;
+        if (!blindSince.isValid())
+            blindSince = since;
+        blindShown = true;
+        if (!blindClock->isActive())
+            blindClock->start();
+    }
     if (newState == Kovra::LinkState::Connecting)
         challengeNote.clear();
     qCInfo(lcConnection).noquote() << statusText();

@@ -25,6 +25,7 @@ ProcessMetrics SessionMetrics::process() const
     ProcessMetrics metrics;
     metrics.connected = watch->loggedIn();
     metrics.connectionLossesTotal = losses;
+    metrics.disconnectedSinceMs = watch->blindSinceMs();
     metrics.version = QCoreApplication::applicationVersion();
     return metrics;
 }

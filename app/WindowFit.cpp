@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVector>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,6 +36,20 @@ void layOut(QMainWindow &window)
             layout->setGeometry(widget->testAttribute(Qt::WA_LayoutOnEntireRect)
                                     ? widget->rect()
                                     : widget->contentsRect());
+    }
+}
+
+// The layouts between each display and the grid are asked again, as a size given to a
+// widget of a hidden window reaches only the layout it lies in.
+void setMinimumSizes(const QList<aICDisp *> &displays, const QVector<QSize> &sizes,
+                     const QWidget *grid)
+{
+    for (int index = 0; index < displays.size(); ++index) {
+        aICDisp *display = displays.at(index);
+        display->setMinimumSize(sizes.at(index));
+        for (QWidget *widget = display->parentWidget(); widget && widget != grid;
+             widget = widget->parentWidget())
+            widget->updateGeometry();
     }
 }
 
@@ -67,12 +82,23 @@ void fitWindowToPanels(QMainWindow &window, const QScrollArea &panels, const QLa
 {
     // A window without panels keeps the form's size.
     const QScreen *screen = window.screen();
-    if (!screen || !panels.widget() || panels.widget()->findChildren<aICDisp *>().isEmpty())
+    const QList<aICDisp *> displays
+        = panels.widget() ? panels.widget()->findChildren<aICDisp *>() : QList<aICDisp *>();
+    if (!screen || displays.isEmpty())
         return;
     layOut(window);
     // What the window has around its panels: the menu, the margins and the status line.
     const QSize around = window.size() - panels.size();
+    // The grid as large as its displays at the opening size, each display's minimum kept.
+    QVector<QSize> minimums;
+    QVector<QSize> opening;
+    for (const aICDisp *display : displays) {
+        minimums.append(display->minimumSize());
+        opening.append(display->minimumSize().expandedTo(openingDisplaySize));
+    }
+    setMinimumSizes(displays, opening, panels.widget());
     QSize wanted = around + panels.widget()->minimumSizeHint();
+    setMinimumSizes(displays, minimums, panels.widget());
     int statusWidth = 0;
     for (const QString &text : statusTexts)
         statusWidth = std::max(statusWidth, statusLine.fontMetrics().horizontalAdvance(text));

@@ -4,6 +4,7 @@
 #include "Session.h"
 #include "StartFailure.h"
 #include "StopSignals.h"
+#include "WindowMemory.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
     if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (commandLine.resetWindowRequested())
+        WindowMemory::forget();
     Session session(configFile);
     // The reason is told on standard error itself, not through the debug messages that
     // logging rules can mute.

@@ -34,4 +34,7 @@ struct ProcessMetrics
     bool connected = false; // logged in on the message server
     quint64 connectionLossesTotal = 0;
     QString version;
+    // When the link was lost that has not been logged in on since, in milliseconds since the
+    // epoch (the start, when it never logged in); 0 while logged in and before the first loss.
+    qint64 disconnectedSinceMs = 0;
 };

@@ -103,6 +103,13 @@ void write(const MetricsSource &source, QByteArray &out)
     PromText::appendFamilyHead(out, "pelun_connection_losses_total", Type::Counter,
                                "Connections to the message server lost since the start.");
     appendSample(out, "pelun_connection_losses_total", QByteArray(), process.connectionLossesTotal);
+    PromText::appendFamilyHead(out, "pelun_disconnected_since_seconds", Type::Gauge,
+                               "Unix time at which the monitor lost the message server, kept "
+                               "over every attempt until it is logged in again; absent while "
+                               "logged in.");
+    if (process.disconnectedSinceMs != 0)
+        appendSample(out, "pelun_disconnected_since_seconds", QByteArray(),
+                     process.disconnectedSinceMs / 1000.0);
 
     Writer channels(source, out);
     channels.family(

@@ -82,6 +82,7 @@ public:
     {
         return rig.window().findChild<QLabel *>(QStringLiteral("connectionStatus"))->text();
     }
+    QLabel *alarmList() { return rig.window().findChild<QLabel *>(QStringLiteral("alarmList")); }
     void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
     QLabel *levelName(int index)
     {
@@ -127,8 +128,10 @@ void AlarmsTest::latchedUntilAcknowledged()
     window.rig.exchange(valueOf("r", 9));
     const QString raised = QStringLiteral("Ramp Alarm ") + entryTime(window.panel(0));
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 1 unacknowledged"));
-    QVERIFY2(window.status().startsWith(raised + QStringLiteral(" \u00b7 connected")),
+    QVERIFY2(window.status().startsWith(QStringLiteral("connected, logged in \u00b7 ")),
              qPrintable(window.status()));
+    QVERIFY(window.alarmList()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(window.alarmList()->text(), raised, 2000);
 
     // The value leaves the alarm level: the alarm stays, and the panel says which and when.
     window.rig.exchange(valueOf("r", 5));
@@ -136,12 +139,13 @@ void AlarmsTest::latchedUntilAcknowledged()
     QCOMPARE(backgroundOf(latched), normalColour);
     QCOMPARE(borderOf(latched), alarmColour);
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 1 unacknowledged"));
-    QVERIFY(window.status().startsWith(raised));
+    QTRY_COMPARE_WITH_TIMEOUT(window.alarmList()->text(), raised, 2000);
 
     // A click on the level's name acknowledges it: the mark and the count go.
     window.click(window.levelName(0));
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected"));
     QVERIFY(window.status().startsWith(QStringLiteral("connected")));
+    QVERIFY(!window.alarmList()->isVisible());
     QCOMPARE(borderOf(window.displayOf(0)), normalColour);
 
     // Entering again raises it again; the panel's menu acknowledges it.
@@ -196,9 +200,16 @@ void AlarmsTest::acknowledgeAllAndMostRecentFirst()
     window.rig.exchange(valueOf("s", 9.5));
     window.rig.exchange(valueOf("r", 1));
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 2 unacknowledged"));
-    const QString named = QStringLiteral("Sine Alarm %1, Ramp Alarm %2")
-                              .arg(entryTime(window.panel(1)), entryTime(window.panel(0)));
-    QVERIFY2(window.status().startsWith(named), qPrintable(window.status()));
+    const QString sine = QStringLiteral("Sine Alarm ") + entryTime(window.panel(1));
+    const QString ramp = QStringLiteral("Ramp Alarm ") + entryTime(window.panel(0));
+    QCOMPARE(window.alarmList()->toolTip(), sine + QLatin1Char('\n') + ramp);
+    // Both where the window has the room, else the most recent and the count.
+    const auto listed = [&] {
+        const QString shown = window.alarmList()->text();
+        return shown == sine + QStringLiteral(", ") + ramp
+            || shown == sine + QStringLiteral(", +1 more");
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(listed(), qPrintable(window.alarmList()->text()), 2000);
 
     auto *all = window.rig.window().findChild<QAction *>(QStringLiteral("actionAcknowledgeAll"));
     QVERIFY(all);

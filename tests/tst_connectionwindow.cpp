@@ -1,5 +1,7 @@
 #include "Body.h"
 #include "ChannelState.h"
+#include "FreePort.h"
+#include "HttpTestClient.h"
 #include "MonitorRig.h"
 #include "Session.h"
 #include "ValueAge.h"
@@ -20,6 +22,7 @@ class ConnectionWindowTest : public QObject
 private slots:
     void titleAndStatusFollowTheConnection();
     void reconnectingTellsTheNextAttempt();
+    void blindTimeKeptOverAttempts();
     void defaultWireStaysQuiet();
     void reconnectNow();
     void watchdogAsksAgainOncePerTimeout();
@@ -53,6 +56,25 @@ QString status(MonitorRig &rig)
     return label ? label->text() : QStringLiteral("<no status line>");
 }
 
+// The samples of pelun_disconnected_since_seconds in one scrape of the monitor's metrics; an
+// empty list while it serves none, "no answer" when the scrape failed.
+QStringList disconnectedSince(quint16 port)
+{
+    HttpTestClient client;
+    if (!client.connectTo(port))
+        return { QStringLiteral("no answer") };
+    client.send("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const std::optional<HttpAnswer> answer = client.next();
+    if (!answer || answer->status != 200)
+        return { QStringLiteral("no answer") };
+    QStringList samples;
+    for (const QByteArray &line : answer->body.split('\n')) {
+        if (line.startsWith("pelun_disconnected_since_seconds "))
+            samples << QString::fromLatin1(line.mid(line.indexOf(' ') + 1));
+    }
+    return samples;
+}
+
 } // namespace
 
 void ConnectionWindowTest::titleAndStatusFollowTheConnection()
@@ -74,8 +96,12 @@ void ConnectionWindowTest::titleAndStatusFollowTheConnection()
 
     rig.peer.closeConnection();
     QVERIFY(QTest::qWaitFor(
-        [&] { return rig.window().windowTitle() == dash + QStringLiteral("disconnected"); }, 5000));
-    QVERIFY(status(rig).startsWith(QStringLiteral("disconnected \u00b7 ")));
+        [&] {
+            return rig.window().windowTitle().startsWith(dash
+                                                         + QStringLiteral("disconnected \u00b7 "));
+        },
+        5000));
+    QVERIFY(status(rig).startsWith(QStringLiteral("disconnected \u00b7 blind since ")));
     // The rig's server has exchanged lines with the monitor: it took the key.
     QVERIFY(status(rig).contains(QStringLiteral("last loss: closed by the server")));
     QVERIFY(!status(rig).contains(QStringLiteral("rig-key")));
@@ -92,13 +118,71 @@ void ConnectionWindowTest::reconnectingTellsTheNextAttempt()
     const QDateTime lostAt = QDateTime::currentDateTime();
     rig.peer.closeConnection();
     QVERIFY(QTest::qWaitFor(
-        [&] { return rig.window().windowTitle() == dash + QStringLiteral("reconnecting"); }, 5000));
+        [&] {
+            return rig.window().windowTitle().startsWith(dash
+                                                         + QStringLiteral("reconnecting \u00b7 "));
+        },
+        5000));
     const QRegularExpressionMatch next
         = QRegularExpression(QStringLiteral("attempt 1 at (\\d\\d:\\d\\d:\\d\\d) "))
               .match(status(rig));
     QVERIFY2(next.hasMatch(), qPrintable(status(rig)));
     const QTime at = QTime::fromString(next.captured(1), QStringLiteral("HH:mm:ss"));
     QVERIFY(qAbs(lostAt.time().addSecs(60).secsTo(at)) <= 2);
+}
+
+// The blind time runs from the loss of the link through every failed attempt to the next
+// login, the same in the status line, the title and the metrics.
+void ConnectionWindowTest::blindTimeKeptOverAttempts()
+{
+    const quint16 metricsPort = freePort();
+    MonitorRig rig(parentPanel(
+        "Reconnect Interval=100\nMetrics Port=" + QByteArray::number(metricsPort) + "\n"));
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    QCOMPARE(disconnectedSince(metricsPort), QStringList());
+    const qint64 beforeMs = QDateTime::currentMSecsSinceEpoch();
+    rig.peer.closeConnection();
+    const QString blind = QStringLiteral("reconnecting \u00b7 blind since ");
+    QVERIFY(QTest::qWaitFor([&] { return status(rig).startsWith(blind); }, 5000));
+    const qint64 afterMs = QDateTime::currentMSecsSinceEpoch();
+    const QRegularExpression since(
+        QStringLiteral("blind since (\\d\\d:\\d\\d:\\d\\d) \\(\\d+ s\\)"));
+    const QString lostAt = since.match(status(rig)).captured(1);
+    QVERIFY2(!lostAt.isEmpty(), qPrintable(status(rig)));
+    const auto clock = [](qint64 ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
+    };
+    QVERIFY2(lostAt >= clock(beforeMs) && lostAt <= clock(afterMs), qPrintable(lostAt));
+
+    // Two more attempts, each taken by the server and dropped in a later second than the loss,
+    // so that a blind time that started over would show.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QVERIFY(rig.peer.waitForClient(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(clock(QDateTime::currentMSecsSinceEpoch()) != lostAt, 1500);
+        rig.peer.closeConnection();
+        const QString next = QStringLiteral("attempt %1 at ").arg(attempt + 1);
+        QVERIFY2(QTest::qWaitFor([&] { return status(rig).contains(next); }, 5000),
+                 qPrintable(status(rig)));
+        QCOMPARE(since.match(status(rig)).captured(1), lostAt);
+        QVERIFY2(rig.window().windowTitle().startsWith(
+                     dash + QStringLiteral("reconnecting \u00b7 blind since ") + lostAt
+                     + QStringLiteral(" (")),
+                 qPrintable(rig.window().windowTitle()));
+        const QStringList served = disconnectedSince(metricsPort);
+        QCOMPARE(served.size(), 1);
+        const double seconds = served.first().toDouble();
+        QVERIFY(seconds * 1000 >= beforeMs - 1 && seconds * 1000 <= afterMs + 1);
+        QCOMPARE(clock(qRound64(seconds * 1000)), lostAt);
+    }
+
+    // Logged in again: no longer blind, and the next loss starts a new blind time.
+    rig.connect(&ok);
+    QVERIFY(ok);
+    QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
+    QVERIFY(!status(rig).contains(QStringLiteral("blind")));
+    QCOMPARE(disconnectedSince(metricsPort), QStringList());
 }
 
 // With the default configuration the wire carries exactly the lines it always did: the set-up,

@@ -1,9 +1,9 @@
 #include "BoundedWait.h"
+#include "FreePort.h"
 #include "IniFile.h"
 #include "SimProcess.h"
 
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -24,12 +24,6 @@ const QByteArray modules = "ModuleNames=Fast, Slow\nMonitorCycle=200\n"
                            "[Normal]\nLevel=1\nRange=0, 7.5\n"
                            "[Alarm]\nLevel=2\nRange=7.5, 100\nBrink=1\nCycle=500\n"
                            "EventOnActivated=1\n";
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 QByteArray contentsOf(const QString &path)
 {

@@ -41,6 +41,8 @@ private slots:
     void noConfigAndNoDefaultKeyFile_data();
     void noConfigAndNoDefaultKeyFile();
     void answersTheServerWithoutShowingTheKey();
+    void resetWindow_data();
+    void resetWindow();
 };
 
 void MainTest::badCommandLine_data()
@@ -129,6 +131,49 @@ void MainTest::answersTheServerWithoutShowingTheKey()
     }
     const QByteArray output = pelun.readAllStandardOutput() + pelun.readAllStandardError();
     QVERIFY2(!output.contains(key), output.constData());
+}
+
+void MainTest::resetWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a start") << QStringList() << true;
+    QTest::newRow("--reset-window") << QStringList { "--reset-window" } << false;
+}
+
+// The window's memory is a file of its own under the user's configuration folder, which
+// --reset-window removes before the window is built.
+void MainTest::resetWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, kept);
+    LoopbackPeer peer;
+    const IniFile config("[General]\nKovra IP=127.0.0.1\nKovra Port=" + peer.portText().toUtf8()
+                         + "\nKey File=Pelun\n");
+    config.writeBeside("Pelun.key", "k0\n");
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("pelun")));
+    const QString memory = home.path() + QStringLiteral("/pelun/window.ini");
+    QFile file(memory);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Window]\nGeometry=@ByteArray()\n");
+    file.close();
+
+    QProcess pelun;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    pelun.setProcessEnvironment(environment);
+    pelun.setWorkingDirectory(config.folder());
+    pelun.start(QStringLiteral(PELUN_BINARY), arguments);
+    // It connects once its window is built.
+    QVERIFY(peer.waitForClient(10000));
+    QCOMPARE(QFile::exists(memory), kept);
+    pelun.terminate();
+    if (!pelun.waitForFinished(5000)) {
+        pelun.kill();
+        QVERIFY(pelun.waitForFinished(5000));
+    }
 }
 
 QTEST_GUILESS_MAIN(MainTest)

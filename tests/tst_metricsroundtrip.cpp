@@ -1,12 +1,12 @@
 #include "BoundedWait.h"
 #include "ChannelState.h"
+#include "FreePort.h"
 #include "IniFile.h"
 #include "Monitor.h"
 #include "PrometheusProcess.h"
 #include "SimProcess.h"
 #include "aIC.h"
 
-#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -25,13 +25,6 @@ const QByteArray modules = "ModuleNames=Fast, Slow\nMonitorCycle=200\n"
                            "[Levels]\nLevelNames=Normal, High\n"
                            "[Normal]\nLevel=1\nRange=0, 5\n"
                            "[High]\nLevel=2\nRange=5, 10\nBrink=1\nCycle=500\n";
-
-// A port no one listens on now: the monitor's metrics are served there.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 } // namespace
 

@@ -262,15 +262,17 @@ void MetricsTextTest::processFacts_data()
     QTest::addColumn<bool>("connected");
     QTest::addColumn<quint64>("losses");
     QTest::addColumn<QString>("version");
+    QTest::addColumn<qint64>("disconnectedSinceMs");
     QTest::addColumn<QByteArrayList>("samples");
-    QTest::newRow("connected") << true << quint64(0) << "0.1"
+    QTest::newRow("connected") << true << quint64(0) << "0.1" << qint64(0)
                                << QByteArrayList { "pelun_build_info{version=\"0.1\"} 1",
                                                    "pelun_connected 1",
                                                    "pelun_connection_losses_total 0" };
     QTest::newRow("disconnected after losses")
-        << false << quint64(12) << "1.2-rc\"1"
+        << false << quint64(12) << "1.2-rc\"1" << qint64(1798880677250)
         << QByteArrayList { "pelun_build_info{version=\"1.2-rc\\\"1\"} 1", "pelun_connected 0",
-                            "pelun_connection_losses_total 12" };
+                            "pelun_connection_losses_total 12",
+                            "pelun_disconnected_since_seconds 1798880677.25" };
 }
 
 void MetricsTextTest::processFacts()
@@ -278,13 +280,15 @@ void MetricsTextTest::processFacts()
     QFETCH(bool, connected);
     QFETCH(quint64, losses);
     QFETCH(QString, version);
+    QFETCH(qint64, disconnectedSinceMs);
     QFETCH(QByteArrayList, samples);
     MetricsSnapshot snapshot;
-    snapshot.processMetrics = { connected, losses, version };
+    snapshot.processMetrics = { connected, losses, version, disconnectedSinceMs };
     const QByteArray text = textOf(snapshot);
     QByteArrayList written;
     for (const QByteArray name :
-         { "pelun_build_info", "pelun_connected", "pelun_connection_losses_total" })
+         { "pelun_build_info", "pelun_connected", "pelun_connection_losses_total",
+           "pelun_disconnected_since_seconds" })
         written += samplesOf(text, name);
     QCOMPARE(written, samples);
 }
@@ -314,6 +318,10 @@ void MetricsTextTest::wholeText()
           "the start.\n"
           "# TYPE pelun_connection_losses_total counter\n"
           "pelun_connection_losses_total 1\n"
+          "# HELP pelun_disconnected_since_seconds Unix time at which the monitor lost the "
+          "message server, kept over every attempt until it is logged in again; absent while "
+          "logged in.\n"
+          "# TYPE pelun_disconnected_since_seconds gauge\n"
           "# HELP pelun_value The latest value on the display scale, where full scale reads 10; "
           "absent before the first value.\n"
           "# TYPE pelun_value gauge\n"

@@ -36,6 +36,7 @@ private slots:
 
     void driverFile();
     void exampleDriverFile();
+    void demoAlarmsNowAndThen();
     void driverFileFaults_data();
     void driverFileFaults();
 };
@@ -255,6 +256,39 @@ void SimPartsTest::exampleDriverFile()
     QCOMPARE(int(drivers[0].channels.size()), 2);
     QCOMPARE(drivers[1].type, DeviceType::Type974);
     QCOMPARE(int(drivers[1].channels.size()), 1);
+}
+
+// Ten minutes of the demo's one-second counts on the demo monitor's scale (full scale 1000):
+// one channel enters the demo's first alarm level (High, from 6) now and then, the others
+// never; the demo is no alarm flood.
+void SimPartsTest::demoAlarmsNowAndThen()
+{
+    QString error;
+    const std::vector<DriverDefinition> drivers
+        = readDriverConfig(QStringLiteral(PELUN_EXAMPLES "/kovra-sim.ini"), 1, &error);
+    QCOMPARE(error, QString());
+    constexpr double alarmFrom = 6.0;
+    constexpr int seconds = 600;
+    QStringList alarming;
+    for (const DriverDefinition &driver : drivers) {
+        for (const ChannelDefinition &channel : driver.channels) {
+            int entries = 0;
+            int inAlarm = 0;
+            bool was = false;
+            for (int t = 0; t < seconds; ++t) {
+                const bool is = channel.rate->countsBetween(t, t + 1) / 100.0 >= alarmFrom;
+                entries += is && !was;
+                inAlarm += is;
+                was = is;
+            }
+            if (entries == 0)
+                continue;
+            alarming << driver.name + QLatin1Char('.') + channel.name;
+            QVERIFY2(entries >= 2 && entries <= 6, qPrintable(QString::number(entries)));
+            QVERIFY2(inAlarm < seconds / 3, qPrintable(QString::number(inAlarm)));
+        }
+    }
+    QCOMPARE(alarming, QStringList { QStringLiteral("Counter1.Ch2") });
 }
 
 void SimPartsTest::driverFileFaults_data()

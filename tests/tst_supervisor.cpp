@@ -264,7 +264,8 @@ void SupervisorTest::lossesInWords()
     rig.kovra.ConnectToKovra();
     QVERIFY(rig.waitForLosses(1));
     const QString status = rig.watch.statusText();
-    QVERIFY2(status.startsWith(QStringLiteral("reconnecting \u00b7 since ")), qPrintable(status));
+    QVERIFY2(status.startsWith(QStringLiteral("reconnecting \u00b7 blind since ")),
+             qPrintable(status));
     QVERIFY2(
         status.contains(QStringLiteral(" \u00b7 last loss: ") + loss + " \u00b7 attempt 1 at "),
         qPrintable(status));

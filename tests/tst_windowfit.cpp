@@ -97,11 +97,16 @@ void WindowFitTest::opensLargeEnough()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QList<aIC *> panels = window.findChildren<aIC *>();
     QCOMPARE(panels.size(), count);
-    const QSize readable = readableDisplaySize();
+    // Where the screen has the room, every display is as large as those of 100 panels in a
+    // 1920 x 1080 window; else no smaller than its digits need.
+    const QSize available = window.screen()->availableGeometry().size();
+    const QSize least = window.width() < available.width() && window.height() < available.height()
+        ? openingDisplaySize
+        : readableDisplaySize();
     for (aIC *panel : panels) {
         auto *display = panel->findChild<aICDisp *>();
         QVERIFY2(
-            display->width() >= readable.width() && display->height() >= readable.height(),
+            display->width() >= least.width() && display->height() >= least.height(),
             qPrintable(QStringLiteral("%1 x %2").arg(display->width()).arg(display->height())));
         // The tallest ink is the digits' (a value of 0 shows " 0.0" and "00"); before its first
         // value a display shows dashes only.

@@ -2,14 +2,17 @@
 
 #include "Body.h"
 #include "Session.h"
+#include "WindowMemory.h"
 
+#include <QStandardPaths>
 #include <QString>
 
 #include <memory>
 
 // The monitor as the program starts it: the session set up, its window, and the first
 // connection attempt. Without a key file there is neither window nor attempt, and `problem`
-// says why.
+// says why. The window opens as on a first run: what an earlier one left is forgotten, in the
+// test folder of the user's configuration.
 struct Monitor
 {
     explicit Monitor(const QString &configFile)
@@ -17,6 +20,8 @@ struct Monitor
     {
         if (!session.setUp(&problem))
             return;
+        QStandardPaths::setTestModeEnabled(true);
+        WindowMemory::forget();
         window = std::make_unique<Body>(session);
         session.connectToServer();
     }
