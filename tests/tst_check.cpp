@@ -190,6 +190,23 @@ void CheckTest::findings_data()
                "Pelun.ini: [M] ch: holds control characters; they are sent as they are",
                "Pelun.ini: [M] id: holds a line break or NUL; removed, reads as 'xSystem>evil'",
            };
+    // A name cannot start a line of its own or steer the terminal: its control characters are
+    // written as codes.
+    QTest::newRow("control characters in names and keys")
+        << QByteArray(soundModule)
+                .replace("ModuleNames=M",
+                         "ModuleNames=M, A\\nB, \\x1b[2J, \xe2\x80\xae"
+                         "C")
+            + "full\tscale=1\n"
+        << QStringList {
+               "Pelun.ini: [M] full\\u0009scale: unknown key; did you mean full_scale?",
+               "Pelun.ini: [General] ModuleNames: 'A\\u000AB' has no section of its own; it "
+               "takes every default",
+               "Pelun.ini: [General] ModuleNames: '\\u001B[2J' has no section of its own; it "
+               "takes every default",
+               "Pelun.ini: [General] ModuleNames: '\\u202EC' has no section of its own; it "
+               "takes every default",
+           };
     QTest::newRow("text outside Latin-1 on the wire, not in a label")
         << QByteArray(soundModule).replace("driver=d", "driver=d\xe2\x82\xac")
             + "[General]\nName on Kovra=P\xc3\xa9lun\n"
