@@ -37,6 +37,13 @@ QString whereItBelongs(Scope scope)
     return QString();
 }
 
+// Six significant digits at most, and never in exponent form below 10^15: "1000000", "333333",
+// "1.5".
+QString shownNumber(double number)
+{
+    return QString::number(QString::number(number, 'g', 6).toDouble(), 'g', 15);
+}
+
 QStringList uniqueInOrder(const QStringList &names)
 {
     QStringList unique = names;
@@ -138,20 +145,46 @@ private:
 
     static QString unknownKeyProblem(const QString &key, const QVector<Scope> &scopes)
     {
-        QStringList candidates;
-        for (const KnownKeys::Key &entry : KnownKeys::all()) {
-            if (scopes.contains(entry.scope))
-                candidates.append(entry.name);
-        }
-        for (const KnownKeys::Key &entry : KnownKeys::all()) {
-            if (entry.name == key)
-                return QStringLiteral("not read in this section; it belongs in %1")
-                    .arg(whereItBelongs(entry.scope));
-        }
-        const QString meant = closestName(key, candidates);
+        if (const KnownKeys::Key *entry = knownElsewhere(key))
+            return QStringLiteral("not read in this section; it belongs in %1")
+                .arg(whereItBelongs(entry->scope));
+        const QString meant = closestName(key, keysOf(scopes));
         if (!meant.isEmpty())
             return QStringLiteral("unknown key; did you mean %1?").arg(meant);
         return QStringLiteral("unknown key");
+    }
+
+    static const KnownKeys::Key *knownElsewhere(const QString &key)
+    {
+        const QVector<KnownKeys::Key> &all = KnownKeys::all();
+        const auto entry = std::find_if(all.cbegin(), all.cend(), [&](const KnownKeys::Key &known) {
+            return known.name == key;
+        });
+        return entry == all.cend() ? nullptr : &*entry;
+    }
+
+    static QStringList keysOf(const QVector<Scope> &scopes)
+    {
+        QStringList keys;
+        for (const KnownKeys::Key &entry : KnownKeys::all()) {
+            if (scopes.contains(entry.scope))
+                keys.append(entry.name);
+        }
+        return keys;
+    }
+
+    // The keys of the section that are `meant`, misspelt: the closest known key of each is
+    // that one, as its finding says.
+    QStringList misspellingsOf(const QString &section, const QString &meant) const
+    {
+        const QVector<Scope> scopes = scopesOf(section);
+        QStringList misspelt;
+        for (const QString &key : sections.value(section)) {
+            if (!keysOf(scopes).contains(key) && !knownElsewhere(key)
+                && closestName(key, keysOf(scopes)) == meant)
+                misspelt.append(key);
+        }
+        return misspelt;
     }
 
     void checkNameList(const QString &section, const QString &key, const QStringList &names)
@@ -248,6 +281,32 @@ private:
             add(module.name, KnownKeys::nameInSection(ConfigKeys::moduleChannel),
                 QStringLiteral("missing; the channel address is %1")
                     .arg(quoted(module.chAddress())));
+        checkMisspeltFullScale(module);
+    }
+
+    // A misspelt full scale is not read: the one in force stays, and every value reads as many
+    // times smaller or larger than the one that was meant would make it.
+    void checkMisspeltFullScale(const ModuleConfig &module)
+    {
+        const QString fullScaleKey = KnownKeys::nameInSection(ConfigKeys::moduleFullScale);
+        const double kept = module.fullScale;
+        for (const QString &key : misspellingsOf(module.name, fullScaleKey)) {
+            QString effect = QStringLiteral("full scale stays %1").arg(shownNumber(kept));
+            bool number = false;
+            const double meant
+                = settings.value(module.name + QLatin1Char('/') + key).toDouble(&number);
+            const bool comparable = number && std::isfinite(meant) && meant > 0.0
+                && std::isfinite(kept) && kept > 0.0;
+            if (comparable && meant == kept)
+                effect += QStringLiteral(", the same as with %1").arg(shownNumber(meant));
+            else if (comparable)
+                effect
+                    += QStringLiteral(": values read %1 times %2 than with %3")
+                           .arg(shownNumber(kept > meant ? kept / meant : meant / kept),
+                                kept > meant ? QStringLiteral("smaller") : QStringLiteral("larger"),
+                                shownNumber(meant));
+            add(module.name, key, effect);
+        }
     }
 
     void checkLevels()
