@@ -136,22 +136,48 @@ private:
             }
         }
         if (!known) {
-            add(section, key, unknownKeyProblem(key, scopes));
+            add(section, key, unknownKeyProblem(section, key, scopes));
             return;
         }
         for (const QString &problem : uniqueInOrder(problems))
             add(section, key, problem);
     }
 
-    static QString unknownKeyProblem(const QString &key, const QVector<Scope> &scopes)
+    QString unknownKeyProblem(const QString &section, const QString &key,
+                              const QVector<Scope> &scopes) const
     {
         if (const KnownKeys::Key *entry = knownElsewhere(key))
             return QStringLiteral("not read in this section; it belongs in %1")
                 .arg(whereItBelongs(entry->scope));
         const QString meant = closestName(key, keysOf(scopes));
-        if (!meant.isEmpty())
-            return QStringLiteral("unknown key; did you mean %1?").arg(meant);
-        return QStringLiteral("unknown key");
+        if (meant.isEmpty())
+            return QStringLiteral("unknown key");
+        const bool fullScale = scopes.contains(Scope::Module)
+            && meant == KnownKeys::nameInSection(ConfigKeys::moduleFullScale);
+        return QStringLiteral("unknown key; %1did you mean %2?")
+            .arg(fullScale ? misspeltFullScale(section, key) + QStringLiteral("; ") : QString(),
+                 meant);
+    }
+
+    // A misspelt full scale is not read: the one in force stays, and every value reads as
+    // many times smaller or larger than the one meant would make it.
+    QString misspeltFullScale(const QString &module, const QString &key) const
+    {
+        const double kept
+            = readModuleConfig(settings, module, int(moduleNames.indexOf(module))).fullScale;
+        QString effect = QStringLiteral("full scale stays %1").arg(shownNumber(kept));
+        bool number = false;
+        const double meant = settings.value(module + QLatin1Char('/') + key).toDouble(&number);
+        const bool comparable
+            = number && std::isfinite(meant) && meant > 0.0 && std::isfinite(kept) && kept > 0.0;
+        if (comparable && meant == kept)
+            effect += QStringLiteral(", the same as with %1").arg(shownNumber(meant));
+        else if (comparable)
+            effect += QStringLiteral(": values read %1 times %2 than with %3")
+                          .arg(shownNumber(kept > meant ? kept / meant : meant / kept),
+                               kept > meant ? QStringLiteral("smaller") : QStringLiteral("larger"),
+                               shownNumber(meant));
+        return effect;
     }
 
     static const KnownKeys::Key *knownElsewhere(const QString &key)
@@ -171,20 +197,6 @@ private:
                 keys.append(entry.name);
         }
         return keys;
-    }
-
-    // The keys of the section that are `meant`, misspelt: the closest known key of each is
-    // that one, as its finding says.
-    QStringList misspellingsOf(const QString &section, const QString &meant) const
-    {
-        const QVector<Scope> scopes = scopesOf(section);
-        QStringList misspelt;
-        for (const QString &key : sections.value(section)) {
-            if (!keysOf(scopes).contains(key) && !knownElsewhere(key)
-                && closestName(key, keysOf(scopes)) == meant)
-                misspelt.append(key);
-        }
-        return misspelt;
     }
 
     void checkNameList(const QString &section, const QString &key, const QStringList &names)
@@ -281,32 +293,6 @@ private:
             add(module.name, KnownKeys::nameInSection(ConfigKeys::moduleChannel),
                 QStringLiteral("missing; the channel address is %1")
                     .arg(quoted(module.chAddress())));
-        checkMisspeltFullScale(module);
-    }
-
-    // A misspelt full scale is not read: the one in force stays, and every value reads as many
-    // times smaller or larger than the one that was meant would make it.
-    void checkMisspeltFullScale(const ModuleConfig &module)
-    {
-        const QString fullScaleKey = KnownKeys::nameInSection(ConfigKeys::moduleFullScale);
-        const double kept = module.fullScale;
-        for (const QString &key : misspellingsOf(module.name, fullScaleKey)) {
-            QString effect = QStringLiteral("full scale stays %1").arg(shownNumber(kept));
-            bool number = false;
-            const double meant
-                = settings.value(module.name + QLatin1Char('/') + key).toDouble(&number);
-            const bool comparable = number && std::isfinite(meant) && meant > 0.0
-                && std::isfinite(kept) && kept > 0.0;
-            if (comparable && meant == kept)
-                effect += QStringLiteral(", the same as with %1").arg(shownNumber(meant));
-            else if (comparable)
-                effect
-                    += QStringLiteral(": values read %1 times %2 than with %3")
-                           .arg(shownNumber(kept > meant ? kept / meant : meant / kept),
-                                kept > meant ? QStringLiteral("smaller") : QStringLiteral("larger"),
-                                shownNumber(meant));
-            add(module.name, key, effect);
-        }
     }
 
     void checkLevels()

@@ -61,34 +61,29 @@ void CheckTest::findings_data()
         << QStringList();
     QTest::newRow("unknown key with the closest known one")
         << soundModule + "full_scal=1000\n"
-        << QStringList { "Pelun.ini: [M] full_scal: unknown key; did you mean full_scale?",
-                         "Pelun.ini: [M] full_scal: full scale stays 1000000: values read 1000 "
-                         "times smaller than with 1000" };
+        << QStringList { "Pelun.ini: [M] full_scal: unknown key; full scale stays 1000000: values "
+                         "read 1000 times smaller than with 1000; did you mean full_scale?" };
     QTest::newRow("letter case counts")
         << soundModule + "Full_Scale=1000\n"
-        << QStringList { "Pelun.ini: [M] Full_Scale: unknown key; did you mean full_scale?",
-                         "Pelun.ini: [M] Full_Scale: full scale stays 1000000: values read 1000 "
-                         "times smaller than with 1000" };
+        << QStringList { "Pelun.ini: [M] Full_Scale: unknown key; full scale stays 1000000: values "
+                         "read 1000 times smaller than with 1000; did you mean full_scale?" };
     // What a misspelt full scale does to every value, worked out from the value meant.
     QTest::newRow("a misspelt full scale above the one in force")
         << soundModule + "full_scael=2.5e7\n"
-        << QStringList { "Pelun.ini: [M] full_scael: unknown key; did you mean full_scale?",
-                         "Pelun.ini: [M] full_scael: full scale stays 1000000: values read 25 "
-                         "times larger than with 25000000" };
+        << QStringList { "Pelun.ini: [M] full_scael: unknown key; full scale stays 1000000: values "
+                         "read 25 times larger than with 25000000; did you mean full_scale?" };
     QTest::newRow("a misspelt full scale beside the one in force")
         << soundModule + "full_scale=3000\nfullscale=1000\n"
-        << QStringList { "Pelun.ini: [M] fullscale: unknown key; did you mean full_scale?",
-                         "Pelun.ini: [M] fullscale: full scale stays 3000: values read 3 times "
-                         "smaller than with 1000" };
+        << QStringList { "Pelun.ini: [M] fullscale: unknown key; full scale stays 3000: values "
+                         "read 3 times smaller than with 1000; did you mean full_scale?" };
     QTest::newRow("a misspelt full scale that is no number")
         << soundModule + "full_sacle=1k\n"
-        << QStringList { "Pelun.ini: [M] full_sacle: unknown key; did you mean full_scale?",
-                         "Pelun.ini: [M] full_sacle: full scale stays 1000000" };
+        << QStringList { "Pelun.ini: [M] full_sacle: unknown key; full scale stays 1000000; did "
+                         "you mean full_scale?" };
     QTest::newRow("a misspelt full scale that is the one in force")
         << soundModule + "ful_scale=1e6\n"
-        << QStringList { "Pelun.ini: [M] ful_scale: unknown key; did you mean full_scale?",
-                         "Pelun.ini: [M] ful_scale: full scale stays 1000000, the same as with "
-                         "1000000" };
+        << QStringList { "Pelun.ini: [M] ful_scale: unknown key; full scale stays 1000000, the "
+                         "same as with 1000000; did you mean full_scale?" };
     QTest::newRow("unknown key, nothing close")
         << QByteArray("[General]\nWhatever=1\n")
         << QStringList { "Pelun.ini: [General] Whatever: unknown key" };
@@ -226,15 +221,15 @@ void CheckTest::findings_data()
                          "C")
             + "full\tscale=1\n"
         << QStringList {
-               "Pelun.ini: [M] full\\u0009scale: unknown key; did you mean full_scale?",
+               "Pelun.ini: [M] full\\u0009scale: unknown key; full scale stays 1000000: values "
+               "read "
+               "1000000 times smaller than with 1; did you mean full_scale?",
                "Pelun.ini: [General] ModuleNames: 'A\\u000AB' has no section of its own; it "
                "takes every default",
                "Pelun.ini: [General] ModuleNames: '\\u001B[2J' has no section of its own; it "
                "takes every default",
                "Pelun.ini: [General] ModuleNames: '\\u202EC' has no section of its own; it "
                "takes every default",
-               "Pelun.ini: [M] full\\u0009scale: full scale stays 1000000: values read 1000000 "
-               "times smaller than with 1",
            };
     QTest::newRow("text outside Latin-1 on the wire, not in a label")
         << QByteArray(soundModule).replace("driver=d", "driver=d\xe2\x82\xac")
@@ -247,7 +242,8 @@ void CheckTest::findings_data()
 void CheckTest::everyKeyMisspelt_data()
 {
     QTest::addColumn<QByteArray>("ini");
-    QTest::addColumn<QString>("finding");
+    QTest::addColumn<QString>("place"); // how the finding starts
+    QTest::addColumn<QString>("meant"); // and how it ends
     using KnownKeys::Scope;
     const QMap<Scope, QByteArray> sections {
         { Scope::General, "[General]\n" },
@@ -274,8 +270,9 @@ void CheckTest::everyKeyMisspelt_data()
                 continue;
             QTest::addRow("%s as %s", qPrintable(name), qPrintable(slip))
                 << sections.value(key.scope) + slip.toUtf8() + "=1\n"
-                << QStringLiteral("Pelun.ini: [%1] %2: unknown key; did you mean %3?")
-                       .arg(sectionNames.value(key.scope), slip, name);
+                << QStringLiteral("Pelun.ini: [%1] %2: unknown key; ")
+                       .arg(sectionNames.value(key.scope), slip)
+                << QStringLiteral("did you mean %1?").arg(name);
         }
     }
 }
@@ -283,9 +280,14 @@ void CheckTest::everyKeyMisspelt_data()
 void CheckTest::everyKeyMisspelt()
 {
     QFETCH(QByteArray, ini);
-    QFETCH(QString, finding);
+    QFETCH(QString, place);
+    QFETCH(QString, meant);
     const QStringList found = checked(ini);
-    QVERIFY2(found.contains(finding), qPrintable(found.join(QLatin1Char('\n'))));
+    QVERIFY2(std::any_of(found.cbegin(), found.cend(),
+                         [&](const QString &finding) {
+                             return finding.startsWith(place) && finding.endsWith(meant);
+                         }),
+             qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 void CheckTest::soundFile_data()

@@ -114,7 +114,8 @@ void CommandLineTest::commandLines_data()
     QTest::newRow("findings at a start are warnings")
         << QStringList { "-c", "Pelun.ini" } << localConfig + "ModuleNames=M\n[M]\nfull_scal=1\n"
         << 1 << false
-        << "pelun.config: Pelun.ini: [M] full_scal: unknown key; did you mean full_scale?"
+        << "pelun.config: Pelun.ini: [M] full_scal: unknown key; full scale stays 1000000: values "
+           "read 1000000 times smaller than with 1; did you mean full_scale?"
         << "pelun.config: Pelun.ini: [M] driver: missing; the panel talks to a driver with an "
            "empty name";
     // The window's application object takes Qt's own options; this one it must have taken
