@@ -19,20 +19,35 @@ quint16 freeLoopbackPort()
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-QByteArray configFor(quint16 targetPort)
+} // namespace
+
+QByteArray PrometheusProcess::config(quint16 targetPort) const
 {
-    return "global:\n"
-           "  scrape_interval: 1s\n"
-           "  scrape_timeout: 1s\n"
-           "  evaluation_interval: 1s\n"
-           "scrape_configs:\n"
-           "  - job_name: pelun\n"
-           "    static_configs:\n"
-           "      - targets: ['127.0.0.1:"
+    QByteArray text = "global:\n"
+                      "  scrape_interval: 1s\n"
+                      "  scrape_timeout: 1s\n"
+                      "  evaluation_interval: 1s\n"
+                      "scrape_configs:\n"
+                      "  - job_name: pelun\n"
+                      "    static_configs:\n"
+                      "      - targets: ['127.0.0.1:"
         + QByteArray::number(targetPort) + "']\n";
+    if (alertmanagerPort != 0)
+        text += "rule_files: ['" + rules.toUtf8()
+            + "']\n"
+              "alerting:\n"
+              "  alertmanagers:\n"
+              "    - static_configs:\n"
+              "        - targets: ['127.0.0.1:"
+            + QByteArray::number(alertmanagerPort) + "']\n";
+    return text;
 }
 
-} // namespace
+void PrometheusProcess::sendAlerts(const QString &rulesFile, quint16 port)
+{
+    rules = rulesFile;
+    alertmanagerPort = port;
+}
 
 PrometheusProcess::PrometheusProcess(const QString &binary)
     : binary(binary)
@@ -62,17 +77,18 @@ bool PrometheusProcess::startOnce(quint16 targetPort, int timeoutMs)
 {
     if (!dir.isValid())
         return false;
-    QFile config(dir.filePath(QStringLiteral("prometheus.yml")));
-    if (!config.open(QIODevice::WriteOnly) || config.write(configFor(targetPort)) < 0)
+    QFile file(dir.filePath(QStringLiteral("prometheus.yml")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(config(targetPort)) < 0)
         return false;
-    config.close();
+    file.close();
     listenPort = freeLoopbackPort();
     if (listenPort == 0)
         return false;
     process.start(binary,
-                  { QStringLiteral("--config.file=") + config.fileName(),
+                  { QStringLiteral("--config.file=") + file.fileName(),
                     QStringLiteral("--storage.tsdb.path=") + dir.filePath(QStringLiteral("data")),
                     QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(listenPort),
+                    QStringLiteral("--rules.alert.resend-delay=1s"),
                     QStringLiteral("--log.level=warn") });
     if (!process.waitForStarted(10000))
         return false;
