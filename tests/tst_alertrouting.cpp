@@ -1,5 +1,7 @@
 #include "BoundedWait.h"
+#include "ConstantCounter.h"
 #include "IniFile.h"
+#include "LoopbackHttp.h"
 #include "PrometheusProcess.h"
 #include "SimProcess.h"
 
@@ -8,10 +10,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,21 +20,6 @@
 #include <optional>
 
 namespace {
-
-// Two channels of one CT08, no alert levels: the only alerts are about the monitor itself.
-const QByteArray drivers = "[Counter1]\nType=CT08\nChannels=Ch1, Ch2\n"
-                           "[Counter1.Ch1]\nModel=constant\nRate=4000\n"
-                           "[Counter1.Ch2]\nModel=constant\nRate=1000\n";
-const QByteArray modules = "ModuleNames=Fast, Slow\nMonitorCycle=200\n"
-                           "[Fast]\ntype=CT08\nid=1\ndriver=Counter1\nch=Ch1\nparent=1\n"
-                           "full_scale=1000\n"
-                           "[Slow]\ntype=CT08\nid=2\ndriver=Counter1\nch=Ch2\nfull_scale=1000\n";
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 QByteArray contentsOf(const QString &path)
 {
@@ -87,7 +72,7 @@ public:
         config.replace("http://127.0.0.1:5001/",
                        "http://127.0.0.1:" + QByteArray::number(webhookPort) + "/");
         const QString file = dir.filePath(QStringLiteral("alertmanager.yml"));
-        listenPort = freePort();
+        listenPort = freeLoopbackPort();
         if (!dir.isValid() || !write(file, config) || listenPort == 0)
             return false;
         process.start(QStringLiteral(PELUN_ALERTMANAGER),
@@ -117,15 +102,7 @@ public:
 private:
     std::optional<QByteArray> get(const QByteArray &path)
     {
-        QNetworkReply *reply = network.get(QNetworkRequest(
-            QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(listenPort) + path)));
-        const bool finished = waitUntil([reply] { return reply->isFinished(); }, 2000);
-        if (!finished)
-            reply->abort();
-        const bool ok = finished && reply->error() == QNetworkReply::NoError;
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
-        return ok ? std::optional(body) : std::nullopt;
+        return loopbackGet(network, listenPort, path, 2000);
     }
 
     QTemporaryDir dir;
@@ -170,7 +147,10 @@ Outage outageOf(const QJsonArray &groups)
 
 // The example's alert rules and its Alertmanager routing, run by a real Prometheus and a real
 // Alertmanager against a headless monitor and the simulated server: when the server dies, its
-// one cause is one notification group, and the stale channels it causes are inhibited.
+// one cause is one notification group, and the stale channels it causes are inhibited; when
+// the monitor dies then, the one group is the monitor's.
+//
+// The monitor has no alert levels: its only alerts are about itself and its channels.
 class AlertRoutingTest : public QObject
 {
     Q_OBJECT
@@ -184,18 +164,18 @@ void AlertRoutingTest::serverLossIsOneNotification()
     if (QByteArray(PELUN_PROMETHEUS).isEmpty() || QByteArray(PELUN_ALERTMANAGER).isEmpty())
         QSKIP("prometheus or prometheus-alertmanager was not found (Debian packages prometheus "
               "and prometheus-alertmanager, scripts/setup prometheus)");
-    IniFile files(drivers, QStringLiteral("drivers.ini"));
+    IniFile files(constantCounterDrivers, QStringLiteral("drivers.ini"));
     files.writeBeside(QStringLiteral("Pelun.key"), "routing-0 routing-1\n");
     files.writeBeside(QStringLiteral("pelun-rules.yml"), quickRules());
     SimProcess sim(QStringLiteral(KOVRA_SIM_BINARY));
     QVERIFY(sim.start(
         { "--port", "0", "--keys", files.folder() + "/Pelun.key", "--config", files.path() }));
-    const quint16 metricsPort = freePort();
+    const quint16 metricsPort = freeLoopbackPort();
     QVERIFY(metricsPort != 0);
     files.writeBeside(QStringLiteral("Pelun.ini"),
                       "[General]\nKovra IP=127.0.0.1\nKovra Port=" + QByteArray::number(sim.port())
                           + "\nKey File=" + files.folder().toUtf8() + "/Pelun\nMetrics Port="
-                          + QByteArray::number(metricsPort) + "\n" + modules);
+                          + QByteArray::number(metricsPort) + "\n" + constantCounterModules);
 
     QProcess pelun;
     pelun.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -206,7 +186,7 @@ void AlertRoutingTest::serverLossIsOneNotification()
 
     // The receivers' port is free: their notifications are refused, which Alertmanager only
     // logs, and nothing else on this machine hears them.
-    const quint16 webhookPort = freePort();
+    const quint16 webhookPort = freeLoopbackPort();
     AlertmanagerProcess alertmanager;
     QVERIFY2(alertmanager.start(webhookPort), qPrintable(alertmanager.output()));
     PrometheusProcess prometheus(QStringLiteral(PELUN_PROMETHEUS));
@@ -247,8 +227,18 @@ void AlertRoutingTest::serverLossIsOneNotification()
     QCOMPARE(outage.notifying, QStringList { QStringLiteral("PelunDisconnected ") + instance });
     QCOMPARE(pelun.state(), QProcess::Running);
 
-    ::kill(pelun.processId(), SIGTERM);
+    // Then the monitor dies too: the one group that notifies is PelunDown.
+    ::kill(pelun.processId(), SIGKILL);
     QVERIFY(pelun.waitForFinished(10000));
+    const QStringList down { QStringLiteral("PelunDown ") + instance };
+    QVERIFY2(waitUntil(
+                 [&] {
+                     if (const auto now = alertmanager.groups())
+                         outage = outageOf(*now);
+                     return outage.notifying == down;
+                 },
+                 60000),
+             qPrintable(outage.notifying.join(QLatin1Char(','))));
 }
 
 QTEST_MAIN(AlertRoutingTest)

@@ -1,25 +1,13 @@
 #include "PrometheusProcess.h"
 
 #include "BoundedWait.h"
+#include "LoopbackHttp.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QTcpServer>
 #include <QUrl>
-
-namespace {
-
-// A port that was free a moment ago; Prometheus takes it, or start() tries another.
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-} // namespace
 
 QByteArray PrometheusProcess::config(quint16 targetPort) const
 {
@@ -81,6 +69,7 @@ bool PrometheusProcess::startOnce(quint16 targetPort, int timeoutMs)
     if (!file.open(QIODevice::WriteOnly) || file.write(config(targetPort)) < 0)
         return false;
     file.close();
+    // Free a moment ago: Prometheus takes it, or start() tries another.
     listenPort = freeLoopbackPort();
     if (listenPort == 0)
         return false;
@@ -136,16 +125,7 @@ std::optional<QVector<PromSample>> PrometheusProcess::query(const QString &promq
 
 std::optional<QByteArray> PrometheusProcess::get(const QByteArray &pathAndQuery, int timeoutMs)
 {
-    const QUrl url = QUrl::fromEncoded(
-        "http://127.0.0.1:" + QByteArray::number(listenPort) + pathAndQuery, QUrl::StrictMode);
-    QNetworkReply *reply = network.get(QNetworkRequest(url));
-    const bool finished = waitUntil([reply] { return reply->isFinished(); }, timeoutMs);
-    if (!finished)
-        reply->abort();
-    const bool ok = finished && reply->error() == QNetworkReply::NoError;
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return ok ? std::optional(body) : std::nullopt;
+    return loopbackGet(network, listenPort, pathAndQuery, timeoutMs);
 }
 
 void PrometheusProcess::stop()
