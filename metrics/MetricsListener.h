@@ -13,7 +13,7 @@
 class MetricsListener : public QTcpServer
 {
 public:
-    MetricsListener(const MetricsLimits &limits, QObject *parent = nullptr);
+    explicit MetricsListener(const MetricsLimits &limits, QObject *parent = nullptr);
 
     bool listenOn(const QHostAddress &address, quint16 port);
     // Whether bytes have come on the connection that its socket has not read yet.

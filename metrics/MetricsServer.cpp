@@ -6,8 +6,6 @@
 
 #include <QTcpSocket>
 
-#include <algorithm>
-
 MetricsServer::MetricsServer(const MetricsSource &source, QObject *parent)
     : MetricsServer(source, MetricsLimits(), parent)
 {
