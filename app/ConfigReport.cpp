@@ -3,6 +3,7 @@
 #include "ConfigCheck.h"
 #include "IniSyntax.h"
 #include "KeyFileCheck.h"
+#include "PrintableText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,9 @@ Q_LOGGING_CATEGORY(pelunConfig, "pelun.config")
 
 QStringList ConfigProblems::lines() const
 {
-    QStringList all = notes;
+    QStringList all;
+    for (const QString &note : notes)
+        all.append(printable(note));
     for (const ConfigFinding &finding : findings)
         all.append(formatFinding(file, finding));
     return all;
@@ -106,7 +109,7 @@ ConfigProblems problemsOf(const QString &file, bool named)
 void warn(const ConfigProblems &problems, const QString &exceptKey)
 {
     for (const QString &note : problems.notes)
-        qCWarning(pelunConfig).noquote() << note;
+        qCWarning(pelunConfig).noquote() << printable(note);
     for (const ConfigFinding &finding : problems.findings) {
         if (exceptKey.isEmpty() || finding.key != exceptKey)
             qCWarning(pelunConfig).noquote() << formatFinding(problems.file, finding);

@@ -1,6 +1,7 @@
 #include "Body.h"
 #include "CommandLine.h"
 #include "ConfigReport.h"
+#include "PrintableText.h"
 #include "Session.h"
 #include "StartFailure.h"
 #include "StopSignals.h"
@@ -54,7 +55,7 @@ int main(int argc, char *argv[])
     QString reason;
     if (commandLine.configGiven() && !ConfigReport::readable(configFile, &reason))
         return fail(QStringLiteral("pelun: cannot read configuration file '%1': %2")
-                        .arg(configFile, reason));
+                        .arg(printable(configFile), reason));
     if (!commandLine.checkRequested() && !ConfigReport::parses(configFile, &reason))
         return fail(QStringLiteral("pelun: ") + reason);
     if (commandLine.checkRequested()) {

@@ -202,8 +202,9 @@ void Kovra::socketClosed()
 }
 
 // A server that refuses the key closes the connection at once, either without confirming or
-// right after its confirmation, which the client cannot tell from a welcome. One that sent a
-// line after the confirmation has taken the key.
+// right after its confirmation, which the client cannot tell from a welcome; so does one that
+// has a client of this node name logged in already. One that sent a line after the
+// confirmation has taken the login.
 QString Kovra::closeReason() const
 {
     constexpr qint64 refusalWindowMs = 1000;
@@ -211,7 +212,9 @@ QString Kovra::closeReason() const
         = (link == LinkState::AwaitingChallenge && authState == AwaitConfirm)
         || (link == LinkState::LoggedIn && linesSinceConfirmation == 0
             && !loggedInFor.hasExpired(refusalWindowMs));
-    return justAfterHandshake ? QStringLiteral("closed right after the handshake")
+    return justAfterHandshake ? QStringLiteral("closed right after the handshake: a wrong key, or "
+                                               "the node name '%1' already logged in")
+                                    .arg(name)
                               : QStringLiteral("closed by the server");
 }
 

@@ -37,6 +37,13 @@ QString whereItBelongs(Scope scope)
     return QString();
 }
 
+// Six significant digits at most, and never in exponent form below 10^15: "1000000", "333333",
+// "1.5".
+QString shownNumber(double number)
+{
+    return QString::number(QString::number(number, 'g', 6).toDouble(), 'g', 15);
+}
+
 QStringList uniqueInOrder(const QStringList &names)
 {
     QStringList unique = names;
@@ -129,29 +136,67 @@ private:
             }
         }
         if (!known) {
-            add(section, key, unknownKeyProblem(key, scopes));
+            add(section, key, unknownKeyProblem(section, key, scopes));
             return;
         }
         for (const QString &problem : uniqueInOrder(problems))
             add(section, key, problem);
     }
 
-    static QString unknownKeyProblem(const QString &key, const QVector<Scope> &scopes)
+    QString unknownKeyProblem(const QString &section, const QString &key,
+                              const QVector<Scope> &scopes) const
     {
-        QStringList candidates;
+        if (const KnownKeys::Key *entry = knownElsewhere(key))
+            return QStringLiteral("not read in this section; it belongs in %1")
+                .arg(whereItBelongs(entry->scope));
+        const QString meant = closestName(key, keysOf(scopes));
+        if (meant.isEmpty())
+            return QStringLiteral("unknown key");
+        const bool fullScale = scopes.contains(Scope::Module)
+            && meant == KnownKeys::nameInSection(ConfigKeys::moduleFullScale);
+        return QStringLiteral("unknown key; %1did you mean %2?")
+            .arg(fullScale ? misspeltFullScale(section, key) + QStringLiteral("; ") : QString(),
+                 meant);
+    }
+
+    // A misspelt full scale is not read: the one in force stays, and every value reads as
+    // many times smaller or larger than the one meant would make it.
+    QString misspeltFullScale(const QString &module, const QString &key) const
+    {
+        const double kept
+            = readModuleConfig(settings, module, int(moduleNames.indexOf(module))).fullScale;
+        QString effect = QStringLiteral("full scale stays %1").arg(shownNumber(kept));
+        bool number = false;
+        const double meant = settings.value(module + QLatin1Char('/') + key).toDouble(&number);
+        const bool comparable
+            = number && std::isfinite(meant) && meant > 0.0 && std::isfinite(kept) && kept > 0.0;
+        if (comparable && meant == kept)
+            effect += QStringLiteral(", the same as with %1").arg(shownNumber(meant));
+        else if (comparable)
+            effect += QStringLiteral(": values read %1 times %2 than with %3")
+                          .arg(shownNumber(kept > meant ? kept / meant : meant / kept),
+                               kept > meant ? QStringLiteral("smaller") : QStringLiteral("larger"),
+                               shownNumber(meant));
+        return effect;
+    }
+
+    static const KnownKeys::Key *knownElsewhere(const QString &key)
+    {
+        const QVector<KnownKeys::Key> &all = KnownKeys::all();
+        const auto entry = std::find_if(all.cbegin(), all.cend(), [&](const KnownKeys::Key &known) {
+            return known.name == key;
+        });
+        return entry == all.cend() ? nullptr : &*entry;
+    }
+
+    static QStringList keysOf(const QVector<Scope> &scopes)
+    {
+        QStringList keys;
         for (const KnownKeys::Key &entry : KnownKeys::all()) {
             if (scopes.contains(entry.scope))
-                candidates.append(entry.name);
+                keys.append(entry.name);
         }
-        for (const KnownKeys::Key &entry : KnownKeys::all()) {
-            if (entry.name == key)
-                return QStringLiteral("not read in this section; it belongs in %1")
-                    .arg(whereItBelongs(entry.scope));
-        }
-        const QString meant = closestName(key, candidates);
-        if (!meant.isEmpty())
-            return QStringLiteral("unknown key; did you mean %1?").arg(meant);
-        return QStringLiteral("unknown key");
+        return keys;
     }
 
     void checkNameList(const QString &section, const QString &key, const QStringList &names)

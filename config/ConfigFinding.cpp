@@ -1,9 +1,11 @@
 #include "ConfigFinding.h"
 
+#include "PrintableText.h"
+
 QString formatFinding(const QString &file, const ConfigFinding &finding)
 {
     const QString place = finding.key.isEmpty()
         ? QStringLiteral("[%1]").arg(finding.section)
         : QStringLiteral("[%1] %2").arg(finding.section, finding.key);
-    return QStringLiteral("%1: %2: %3").arg(file, place, finding.problem);
+    return printable(QStringLiteral("%1: %2: %3").arg(file, place, finding.problem));
 }

@@ -13,5 +13,6 @@ struct ConfigFinding
 
 using ConfigFindings = QVector<ConfigFinding>;
 
-// "FILE: [section] key: problem", or "FILE: [section]: problem" without a key.
+// "FILE: [section] key: problem", or "FILE: [section]: problem" without a key; one line, its
+// control characters written as codes (printable()).
 QString formatFinding(const QString &file, const ConfigFinding &finding);

@@ -2,6 +2,7 @@
 
 #include "HttpReply.h"
 #include "HttpRequest.h"
+#include "MetricsListener.h"
 #include "MetricsText.h"
 
 #include <QTcpSocket>
@@ -32,12 +33,24 @@ MetricsClient::MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
     connect(socket, &QTcpSocket::bytesWritten, this, &MetricsClient::bytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &MetricsClient::end);
     connect(&deadline, &QTimer::timeout, this, &MetricsClient::deadlinePassed);
+}
+
+void MetricsClient::start()
+{
     waitForRequest();
+    // What came while the connection waited in the server's queue has had its readyRead.
+    readRequests();
 }
 
 qint64 MetricsClient::heldBytes() const
 {
     return request.size() + socket->bytesAvailable() + socket->bytesToWrite();
+}
+
+bool MetricsClient::isWaiting() const
+{
+    return !writing && !closing && request.isEmpty() && socket->bytesAvailable() == 0
+        && !MetricsListener::systemHolds(socket->socketDescriptor());
 }
 
 void MetricsClient::drop()
@@ -110,6 +123,7 @@ void MetricsClient::bytesWritten()
         return;
     waitForRequest();
     readRequests();
+    emit answered();
 }
 
 void MetricsClient::deadlinePassed()

@@ -24,14 +24,23 @@ public:
     MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
                   std::function<const QByteArray &()> metricsText, QObject *parent = nullptr);
 
+    // Starts serving, once the client's signals are connected: it may answer at once.
+    void start();
+
     // Since the last byte in either direction.
     qint64 idleMs() const { return activity.elapsed(); }
     // Request bytes read and not yet answered, in the socket's read buffer, and not yet sent.
     qint64 heldBytes() const;
+    // Between requests with nothing of the next one come: nothing read, nothing in the
+    // socket or the system, no answer being sent. Only such a client may be closed for
+    // another.
+    bool isWaiting() const;
     // Ends the connection at once, unsent bytes and all.
     void drop();
 
 signals:
+    // An answer is sent whole; the client may be waiting for its next request now.
+    void answered();
     // The connection is gone; emitted once.
     void finished(MetricsClient *client);
 

@@ -1,12 +1,10 @@
 #include "MetricsServer.h"
 
 #include "MetricsClient.h"
+#include "MetricsListener.h"
 #include "MetricsText.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
-
-#include <algorithm>
 
 MetricsServer::MetricsServer(const MetricsSource &source, QObject *parent)
     : MetricsServer(source, MetricsLimits(), parent)
@@ -18,9 +16,9 @@ MetricsServer::MetricsServer(const MetricsSource &source, const MetricsLimits &l
     : QObject(parent)
     , source(source)
     , limits(limits)
-    , server(new QTcpServer(this))
+    , server(new MetricsListener(limits, this))
 {
-    connect(server, &QTcpServer::newConnection, this, &MetricsServer::accept);
+    connect(server, &MetricsListener::newConnection, this, &MetricsServer::accept);
 }
 
 MetricsServer::~MetricsServer()
@@ -32,7 +30,7 @@ MetricsServer::~MetricsServer()
 
 bool MetricsServer::listen(const QHostAddress &address, quint16 port)
 {
-    return server->listen(address, port);
+    return server->listenOn(address, port);
 }
 
 QHostAddress MetricsServer::address() const
@@ -60,20 +58,43 @@ qint64 MetricsServer::heldBytes() const
 
 void MetricsServer::accept()
 {
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        if (clients.size() >= limits.clients) {
-            const auto idlest
-                = std::max_element(clients.cbegin(), clients.cend(),
-                                   [](const MetricsClient *a, const MetricsClient *b) {
-                                       return a->idleMs() < b->idleMs();
-                                   });
-            (*idlest)->drop();
+    while (server->hasPendingConnections()) {
+        if (clients.size() >= limits.clients && !closeIdlest()) {
+            // Until a client waits or ends; the connection stays in the queue meanwhile.
+            server->pauseAccepting();
+            return;
+        }
+        QTcpSocket *socket = server->nextPendingConnection();
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            // Its client gave up while it waited.
+            delete socket;
+            continue;
         }
         auto *client = new MetricsClient(
             socket, limits, [this]() -> const QByteArray & { return metricsText(); }, this);
         connect(client, &MetricsClient::finished, this, &MetricsServer::forget);
+        // Room for a waiting connection, taken once the client's own signal has returned.
+        connect(client, &MetricsClient::answered, this, &MetricsServer::accept,
+                Qt::QueuedConnection);
+        connect(client, &MetricsClient::finished, this, &MetricsServer::accept,
+                Qt::QueuedConnection);
         clients.append(client);
+        client->start();
     }
+    server->resumeAccepting();
+}
+
+bool MetricsServer::closeIdlest()
+{
+    MetricsClient *idlest = nullptr;
+    for (MetricsClient *client : qAsConst(clients)) {
+        if (client->isWaiting() && (!idlest || client->idleMs() > idlest->idleMs()))
+            idlest = client;
+    }
+    if (!idlest)
+        return false;
+    idlest->drop();
+    return true;
 }
 
 void MetricsServer::forget(MetricsClient *client)

@@ -8,8 +8,8 @@
 #include <QVector>
 
 class MetricsClient;
+class MetricsListener;
 class MetricsSource;
-class QTcpServer;
 
 // Serves the monitor's metrics to Prometheus: GET and HEAD on /metrics, HTTP/1.0 and 1.1,
 // persistent connections as the client asks.
@@ -17,7 +17,9 @@ class QTcpServer;
 // It runs in the event loop of the thread that made it, with a QTcpServer and one QTcpSocket
 // per client, like everything else of the monitor, which has no other threads: an HTTP
 // library with threads of its own would have to lock every channel for each scrape. Nothing
-// here blocks, and what a client can make it hold is bounded by MetricsLimits.
+// here blocks, and what a client can make it hold is bounded by MetricsLimits. Connections
+// beyond its bound of clients wait, with their requests, in the system's queue: every
+// scrape that comes is answered in its turn, none is cut off for another.
 class MetricsServer : public QObject
 {
     Q_OBJECT
@@ -40,13 +42,16 @@ public:
     qint64 heldBytes() const;
 
 private:
+    // Takes what connections there is room for, and stops taking more while there is none.
     void accept();
+    // Closes the client idle longest of those that wait for a request; false when none does.
+    bool closeIdlest();
     void forget(MetricsClient *client);
     const QByteArray &metricsText();
 
     const MetricsSource &source;
     const MetricsLimits limits;
-    QTcpServer *server;
+    MetricsListener *server;
     QVector<MetricsClient *> clients;
     QByteArray text; // the last scrape's text; its capacity is kept for the next
 };

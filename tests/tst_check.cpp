@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "IniSyntax.h"
 #include "KeyFileCheck.h"
+#include "KnownKeys.h"
 
 #include <QtTest>
 
@@ -35,6 +36,8 @@ class CheckTest : public QObject
 private slots:
     void findings_data();
     void findings();
+    void everyKeyMisspelt_data();
+    void everyKeyMisspelt();
     void soundFile_data();
     void soundFile();
     void exampleHasNone();
@@ -58,10 +61,29 @@ void CheckTest::findings_data()
         << QStringList();
     QTest::newRow("unknown key with the closest known one")
         << soundModule + "full_scal=1000\n"
-        << QStringList { "Pelun.ini: [M] full_scal: unknown key; did you mean full_scale?" };
+        << QStringList { "Pelun.ini: [M] full_scal: unknown key; full scale stays 1000000: values "
+                         "read 1000 times smaller than with 1000; did you mean full_scale?" };
     QTest::newRow("letter case counts")
         << soundModule + "Full_Scale=1000\n"
-        << QStringList { "Pelun.ini: [M] Full_Scale: unknown key; did you mean full_scale?" };
+        << QStringList { "Pelun.ini: [M] Full_Scale: unknown key; full scale stays 1000000: values "
+                         "read 1000 times smaller than with 1000; did you mean full_scale?" };
+    // What a misspelt full scale does to every value, worked out from the value meant.
+    QTest::newRow("a misspelt full scale above the one in force")
+        << soundModule + "full_scael=2.5e7\n"
+        << QStringList { "Pelun.ini: [M] full_scael: unknown key; full scale stays 1000000: values "
+                         "read 25 times larger than with 25000000; did you mean full_scale?" };
+    QTest::newRow("a misspelt full scale beside the one in force")
+        << soundModule + "full_scale=3000\nfullscale=1000\n"
+        << QStringList { "Pelun.ini: [M] fullscale: unknown key; full scale stays 3000: values "
+                         "read 3 times smaller than with 1000; did you mean full_scale?" };
+    QTest::newRow("a misspelt full scale that is no number")
+        << soundModule + "full_sacle=1k\n"
+        << QStringList { "Pelun.ini: [M] full_sacle: unknown key; full scale stays 1000000; did "
+                         "you mean full_scale?" };
+    QTest::newRow("a misspelt full scale that is the one in force")
+        << soundModule + "ful_scale=1e6\n"
+        << QStringList { "Pelun.ini: [M] ful_scale: unknown key; full scale stays 1000000, the "
+                         "same as with 1000000; did you mean full_scale?" };
     QTest::newRow("unknown key, nothing close")
         << QByteArray("[General]\nWhatever=1\n")
         << QStringList { "Pelun.ini: [General] Whatever: unknown key" };
@@ -206,10 +228,82 @@ void CheckTest::findings_data()
                "Pelun.ini: [M] ch: holds control characters; they are sent as they are",
                "Pelun.ini: [M] id: holds a line break or NUL; removed, reads as 'xSystem>evil'",
            };
+    // A name cannot start a line of its own or steer the terminal: its control characters are
+    // written as codes.
+    QTest::newRow("control characters in names and keys")
+        << QByteArray(soundModule)
+                .replace("ModuleNames=M",
+                         "ModuleNames=M, A\\nB, \\x1b[2J, \xe2\x80\xae"
+                         "C")
+            + "full\tscale=1\n"
+        << QStringList {
+               "Pelun.ini: [M] full\\u0009scale: unknown key; full scale stays 1000000: values "
+               "read "
+               "1000000 times smaller than with 1; did you mean full_scale?",
+               "Pelun.ini: [General] ModuleNames: 'A\\u000AB' has no section of its own; it "
+               "takes every default",
+               "Pelun.ini: [General] ModuleNames: '\\u001B[2J' has no section of its own; it "
+               "takes every default",
+               "Pelun.ini: [General] ModuleNames: '\\u202EC' has no section of its own; it "
+               "takes every default",
+           };
     QTest::newRow("text outside Latin-1 on the wire, not in a label")
         << QByteArray(soundModule).replace("driver=d", "driver=d\xe2\x82\xac")
             + "[General]\nName on Kovra=P\xc3\xa9lun\n"
         << QStringList { "Pelun.ini: [M] driver: holds text outside Latin-1; it is sent as '?'" };
+}
+
+// Each key the program reads, with two neighbouring letters swapped, a letter dropped or one
+// doubled, in a section where it is read: the check names the key that was meant.
+void CheckTest::everyKeyMisspelt_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("place"); // how the finding starts
+    QTest::addColumn<QString>("meant"); // and how it ends
+    using KnownKeys::Scope;
+    const QMap<Scope, QByteArray> sections {
+        { Scope::General, "[General]\n" },
+        { Scope::Levels, "[Levels]\n" },
+        { Scope::Module, soundModule },
+        { Scope::Level, "[Levels]\nLevelNames=L\n[L]\nRange=0, 1\n" },
+    };
+    const QMap<Scope, QString> sectionNames { { Scope::General, QStringLiteral("General") },
+                                              { Scope::Levels, QStringLiteral("Levels") },
+                                              { Scope::Module, QStringLiteral("M") },
+                                              { Scope::Level, QStringLiteral("L") } };
+    for (const KnownKeys::Key &key : KnownKeys::all()) {
+        const QString &name = key.name;
+        const int middle = int(name.size()) / 2;
+        QString swapped = name;
+        swapped[middle - 1] = name.at(middle);
+        swapped[middle] = name.at(middle - 1);
+        QString dropped = name;
+        dropped.remove(middle, 1);
+        QString doubled = name;
+        doubled.insert(middle, name.at(middle));
+        for (const QString &slip : { swapped, dropped, doubled }) {
+            if (slip == name || KnownKeys::find(key.scope, slip))
+                continue;
+            QTest::addRow("%s as %s", qPrintable(name), qPrintable(slip))
+                << sections.value(key.scope) + slip.toUtf8() + "=1\n"
+                << QStringLiteral("Pelun.ini: [%1] %2: unknown key; ")
+                       .arg(sectionNames.value(key.scope), slip)
+                << QStringLiteral("did you mean %1?").arg(name);
+        }
+    }
+}
+
+void CheckTest::everyKeyMisspelt()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, place);
+    QFETCH(QString, meant);
+    const QStringList found = checked(ini);
+    QVERIFY2(std::any_of(found.cbegin(), found.cend(),
+                         [&](const QString &finding) {
+                             return finding.startsWith(place) && finding.endsWith(meant);
+                         }),
+             qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 void CheckTest::soundFile_data()

@@ -114,7 +114,8 @@ void CommandLineTest::commandLines_data()
     QTest::newRow("findings at a start are warnings")
         << QStringList { "-c", "Pelun.ini" } << localConfig + "ModuleNames=M\n[M]\nfull_scal=1\n"
         << 1 << false
-        << "pelun.config: Pelun.ini: [M] full_scal: unknown key; did you mean full_scale?"
+        << "pelun.config: Pelun.ini: [M] full_scal: unknown key; full scale stays 1000000: values "
+           "read 1000000 times smaller than with 1; did you mean full_scale?"
         << "pelun.config: Pelun.ini: [M] driver: missing; the panel talks to a driver with an "
            "empty name";
     // The window's application object takes Qt's own options; this one it must have taken
@@ -152,6 +153,16 @@ void CommandLineTest::commandLines_data()
         << "Pelun.ini:2: '# server' is neither key=value, a [section] header nor a comment "
            "(comments start with ';')"
         << "Pelun.ini:4: section header '[M' has no closing ']'";
+    QTest::newRow("--check writes control characters as codes")
+        << QStringList { "--check" }
+        << QByteArray("[General]\nKey File=present\nModuleNames=\"a\\nb\"\n") << 2 << true
+        << "Pelun.ini: [General] ModuleNames: 'a\\u000Ab' has no section of its own; it takes "
+           "every default"
+        << QString();
+    QTest::newRow("--check of a named file with a line feed in its name")
+        << QStringList { "--check", "-c", "no\nsuch.ini" } << localConfig << 1 << false
+        << "pelun: cannot read configuration file 'no\\u000Asuch.ini': No such file or directory"
+        << QString();
     QTest::newRow("--check of a missing named file")
         << QStringList { "--check", "-c", "nosuch.ini" } << localConfig << 1 << false
         << "pelun: cannot read configuration file 'nosuch.ini': No such file or directory"

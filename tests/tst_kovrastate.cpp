@@ -98,17 +98,19 @@ void KovraStateTest::lossReasons_data()
     QTest::addColumn<int>("heldMs");
     QTest::addColumn<QByteArray>("lines"); // sent after the confirmation
     QTest::addColumn<QString>("reason");
+    const QString refusedLogin = QStringLiteral(
+        "closed right after the handshake: a wrong key, or the node name 'n' already logged in");
     QTest::newRow("before the challenge")
         << false << false << 0 << QByteArray() << "closed by the server";
     QTest::newRow("after the reply, unconfirmed")
-        << true << false << 0 << QByteArray() << "closed right after the handshake";
+        << true << false << 0 << QByteArray() << refusedLogin;
     QTest::newRow("at once after the confirmation")
-        << true << true << 0 << QByteArray() << "closed right after the handshake";
+        << true << true << 0 << QByteArray() << refusedLogin;
     // The server took the key: it talks.
     QTest::newRow("at once after a line")
         << true << true << 0 << QByteArray("d>n.3 @IsBusy 0\n") << "closed by the server";
     QTest::newRow("at once after half a line")
-        << true << true << 0 << QByteArray("d>n.3 @IsB") << "closed right after the handshake";
+        << true << true << 0 << QByteArray("d>n.3 @IsB") << refusedLogin;
     QTest::newRow("after a while logged in")
         << true << true << 1500 << QByteArray() << "closed by the server";
 }

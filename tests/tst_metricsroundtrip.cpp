@@ -1,7 +1,8 @@
 #include "BoundedWait.h"
 #include "ChannelState.h"
-#include "FreePort.h"
+#include "ConstantCounter.h"
 #include "IniFile.h"
+#include "LoopbackHttp.h"
 #include "Monitor.h"
 #include "PrometheusProcess.h"
 #include "SimProcess.h"
@@ -13,18 +14,11 @@
 
 namespace {
 
-// Two channels of one CT08 counting 0.2 s at constant rates, so that their values hold still
-// between scrapes: 800 and 200 counts of a full scale of 1000.
-const QByteArray drivers = "[Counter1]\nType=CT08\nChannels=Ch1, Ch2\n"
-                           "[Counter1.Ch1]\nModel=constant\nRate=4000\n"
-                           "[Counter1.Ch2]\nModel=constant\nRate=1000\n";
-const QByteArray modules = "ModuleNames=Fast, Slow\nMonitorCycle=200\n"
-                           "[Fast]\ntype=CT08\nid=1\ndriver=Counter1\nch=Ch1\nparent=1\n"
-                           "full_scale=1000\n"
-                           "[Slow]\ntype=CT08\nid=2\ndriver=Counter1\nch=Ch2\nfull_scale=1000\n"
-                           "[Levels]\nLevelNames=Normal, High\n"
-                           "[Normal]\nLevel=1\nRange=0, 5\n"
-                           "[High]\nLevel=2\nRange=5, 10\nBrink=1\nCycle=500\n";
+// Two channels at constant rates, whose values hold still between scrapes.
+const QByteArray modules = constantCounterModules
+    + "[Levels]\nLevelNames=Normal, High\n"
+      "[Normal]\nLevel=1\nRange=0, 5\n"
+      "[High]\nLevel=2\nRange=5, 10\nBrink=1\nCycle=500\n";
 
 } // namespace
 
@@ -53,11 +47,12 @@ void MetricsRoundTripTest::initTestCase()
 {
     if (QByteArray(PELUN_PROMETHEUS).isEmpty())
         QSKIP("prometheus was not found (Debian package prometheus, scripts/setup prometheus)");
-    files = std::make_unique<IniFile>(drivers, QStringLiteral("drivers.ini"));
+    files = std::make_unique<IniFile>(constantCounterDrivers, QStringLiteral("drivers.ini"));
     files->writeBeside(QStringLiteral("Pelun.key"), "metrics-key-0 metrics-key-1\n");
     sim = std::make_unique<SimProcess>(QStringLiteral(KOVRA_SIM_BINARY));
     QVERIFY(sim->start(
         { "--port", "0", "--keys", files->folder() + "/Pelun.key", "--config", files->path() }));
+    // Free now: the monitor serves its metrics there.
     const quint16 metricsPort = freePort();
     QVERIFY(metricsPort != 0);
     config = std::make_unique<IniFile>(

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -22,6 +24,32 @@ MetricsLimits testLimits()
     limits.writeTimeoutMs = 800;
     return limits;
 }
+
+// Idle clients that stay while a test looks at which of them the server closes.
+MetricsLimits patientLimits()
+{
+    MetricsLimits limits = testLimits();
+    limits.requestTimeoutMs = 10000;
+    return limits;
+}
+
+// Raises the open-file limit to what `connections` loopback connections, both of their ends,
+// take; false when the system does not allow as many.
+bool allowConnections(int connections)
+{
+    rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return false;
+    const rlim_t needed = rlim_t(2 * connections + 64);
+    if (files.rlim_cur >= needed)
+        return true;
+    if (files.rlim_max < needed)
+        return false;
+    files.rlim_cur = needed;
+    return setrlimit(RLIMIT_NOFILE, &files) == 0;
+}
+
+using Clients = std::vector<std::unique_ptr<HttpTestClient>>;
 
 MetricsSnapshot plant(int channels)
 {
@@ -82,12 +110,16 @@ private slots:
     void badClients_data();
     void badClients();
     void manyClients();
+    void scrapeAmongIdleConnections();
+    void burstOfScrapes();
+    void pendingRequestsAreNotCutOff();
     void offByDefault();
     void portTakenWarnsOnce();
 
 private:
     // A server on a free loopback port serving `source`.
-    std::unique_ptr<MetricsServer> serve(const MetricsSource &source);
+    std::unique_ptr<MetricsServer> serve(const MetricsSource &source,
+                                         const MetricsLimits &limits = testLimits());
     // A scrape on a new connection is served in full.
     void checkServes(MetricsServer &server, const MetricsSource &source);
     // The server lets go of every client, and of every byte it held for them.
@@ -101,9 +133,10 @@ void MetricsServerTest::init()
     snapshot = plant(3);
 }
 
-std::unique_ptr<MetricsServer> MetricsServerTest::serve(const MetricsSource &source)
+std::unique_ptr<MetricsServer> MetricsServerTest::serve(const MetricsSource &source,
+                                                        const MetricsLimits &limits)
 {
-    auto server = std::make_unique<MetricsServer>(source, testLimits());
+    auto server = std::make_unique<MetricsServer>(source, limits);
     if (!server->listen(QHostAddress::LocalHost, 0))
         qFatal("cannot listen on 127.0.0.1: %s", qPrintable(server->errorString()));
     return server;
@@ -322,6 +355,10 @@ void MetricsServerTest::badClients()
         const int kept = status == 404 || status == 405 ? 1 : 0;
         QVERIFY(waitUntil([&] { return server->clientCount() == kept; }, 2000));
     }
+    // A silent connection is taken once the system has waited for its first bytes, and
+    // closed at the request timeout.
+    if (bad == BadClient::Silent)
+        QVERIFY(client.waitForClosed(10000));
     // A client that does not read does not see the end of its connection either.
     QVERIFY(waitUntil([&] { return watch() || server->clientCount() == 0; }, 10000));
     QVERIFY2(mostHeld <= bound,
@@ -332,17 +369,21 @@ void MetricsServerTest::badClients()
 }
 
 // Past its limit of clients the server closes the one idle longest for each new one, so a
-// scrape on a new connection is served however many clients hold on.
+// scrape on a new connection is served however many clients hold on. (Each has scraped once,
+// so the server takes it at once, in this order; silent ones come in the system's own order.)
 void MetricsServerTest::manyClients()
 {
-    const auto server = serve(snapshot);
+    const auto server = serve(snapshot, patientLimits());
     const int limit = testLimits().clients;
-    std::vector<std::unique_ptr<HttpTestClient>> idle;
+    Clients idle;
     for (int i = 0; i < limit + 8; ++i) {
         idle.push_back(std::make_unique<HttpTestClient>());
         QVERIFY(idle.back()->connectTo(server->port()));
-        // The server accepts each one before the next comes.
-        QVERIFY(waitUntil([&] { return server->clientCount() == std::min(i + 1, limit); }, 5000));
+        idle.back()->send(httpRequest("GET"));
+        const std::optional<HttpAnswer> answer = idle.back()->next();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(server->clientCount(), std::min(i + 1, limit));
         QTest::qWait(2);
     }
     checkServes(*server, snapshot);
@@ -352,6 +393,112 @@ void MetricsServerTest::manyClients()
         QVERIFY2(i < 9 ? idle[i]->waitForClosed(1000) : idle[i]->isConnected(),
                  qPrintable(QString::number(i)));
     idle.clear();
+    checkHoldsNothing(*server);
+}
+
+// A scrape that comes after a thousand connections that send nothing is answered before any
+// of them is even taken, and the idle ones are let go of without the server ever holding
+// more than its limit.
+void MetricsServerTest::scrapeAmongIdleConnections()
+{
+    const int connections = 1000;
+    if (!allowConnections(connections + 1))
+        QSKIP("the open-file limit is too low for this many connections");
+    const auto server = serve(snapshot);
+    const int limit = testLimits().clients;
+    int mostClients = 0;
+    const auto watch = [&] {
+        mostClients = std::max(mostClients, server->clientCount());
+        return false;
+    };
+    Clients idle;
+    for (int i = 0; i < connections; ++i) {
+        idle.push_back(std::make_unique<HttpTestClient>());
+        idle.back()->startConnecting(server->port());
+    }
+    QVERIFY(waitUntil(
+        [&] {
+            watch();
+            return std::all_of(idle.cbegin(), idle.cend(),
+                               [](const auto &client) { return client->isConnected(); });
+        },
+        10000));
+    checkServes(*server, snapshot);
+    // Every idle one is taken in the end, and all but the last few closed for later ones.
+    QVERIFY(waitUntil(
+        [&] {
+            watch();
+            return std::count_if(idle.cbegin(), idle.cend(),
+                                 [](const auto &client) { return !client->isConnected(); })
+                == connections - limit;
+        },
+        10000));
+    QCOMPARE(server->clientCount(), limit);
+    QVERIFY2(mostClients <= limit, qPrintable(QString::number(mostClients)));
+    checkServes(*server, snapshot);
+    idle.clear();
+    checkHoldsNothing(*server);
+}
+
+// Scrapes that come together, many times the limit of clients, are all answered in turn;
+// none is cut off, and the server never holds more clients than its limit.
+void MetricsServerTest::burstOfScrapes()
+{
+    const int scrapes = 300;
+    if (!allowConnections(scrapes))
+        QSKIP("the open-file limit is too low for this many connections");
+    const MetricsSnapshot large = plant(100);
+    const auto server = serve(large);
+    const QByteArray text = textOf(large);
+    Clients clients;
+    for (int i = 0; i < scrapes; ++i) {
+        clients.push_back(std::make_unique<HttpTestClient>());
+        clients.back()->startConnecting(server->port());
+        clients.back()->send(httpRequest("GET"));
+    }
+    QElapsedTimer burst;
+    burst.start();
+    int mostClients = 0;
+    for (int i = 0; i < scrapes; ++i) {
+        const std::optional<HttpAnswer> answer
+            = clients[i]->next(true, std::max<int>(0, 15000 - int(burst.elapsed())));
+        mostClients = std::max(mostClients, server->clientCount());
+        QVERIFY2(answer, qPrintable(QStringLiteral("scrape %1 of %2").arg(i).arg(scrapes)));
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, text);
+    }
+    QVERIFY2(mostClients <= testLimits().clients, qPrintable(QString::number(mostClients)));
+    clients.clear();
+    checkHoldsNothing(*server);
+}
+
+// With every client in the middle of a request, a new scrape waits for room: each of them gets
+// its own answer (here the timeout's), and then the scrape its own.
+void MetricsServerTest::pendingRequestsAreNotCutOff()
+{
+    const auto server = serve(snapshot);
+    const int limit = testLimits().clients;
+    Clients slow;
+    for (int i = 0; i < limit; ++i) {
+        slow.push_back(std::make_unique<HttpTestClient>());
+        QVERIFY(slow.back()->connectTo(server->port()));
+        slow.back()->send("GET /metrics HTTP/1.1\r\nHost:");
+    }
+    QVERIFY(waitUntil([&] { return server->clientCount() == limit; }, 5000));
+    HttpTestClient scrape;
+    scrape.startConnecting(server->port());
+    scrape.send(httpRequest("GET"));
+    for (int i = 0; i < limit; ++i) {
+        const std::optional<HttpAnswer> answer = slow[i]->next();
+        QVERIFY2(answer, qPrintable(QString::number(i)));
+        QCOMPARE(answer->status, 408);
+    }
+    const std::optional<HttpAnswer> answer = scrape.next();
+    QVERIFY(answer);
+    QCOMPARE(answer->status, 200);
+    QCOMPARE(answer->body, textOf(snapshot));
+    slow.clear();
+    scrape.tcp().abort();
     checkHoldsNothing(*server);
 }
 

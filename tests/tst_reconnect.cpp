@@ -128,13 +128,17 @@ void ReconnectTest::retriedWithBackOff_data()
     QTest::addColumn<int>("attempts");
     QTest::addColumn<int>("timeoutMs");
     QTest::newRow("key refused") << "refuse"
-                                 << QByteArray("last loss: closed right after the handshake") << 4
-                                 << 8000;
+                                 << QByteArray(
+                                        "last loss: closed right after the handshake: a wrong key, "
+                                        "or the node name 'Pelun' already logged in")
+                                 << 4 << 8000;
     // The key is taken, but the connection closed before a whole line came after the
     // welcome: no good connection, so the wait grows as for a refused key.
     QTest::newRow("closed right after the welcome")
-        << "close-mid-line=1" << QByteArray("last loss: closed right after the handshake") << 4
-        << 8000;
+        << "close-mid-line=1"
+        << QByteArray("last loss: closed right after the handshake: a wrong key, or the node name "
+                      "'Pelun' already logged in")
+        << 4 << 8000;
     // Each attempt waits 10 s for the confirmation before it counts as failed.
     QTest::newRow("never confirmed")
         << "no-confirm" << QByteArray("last loss: timed out waiting for the server to log in") << 2

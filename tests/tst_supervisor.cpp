@@ -10,6 +10,10 @@
 
 namespace {
 
+// The loss of a login that the server closed at once; the client is "n".
+const QString refusedLogin = QStringLiteral(
+    "closed right after the handshake: a wrong key, or the node name 'n' already logged in");
+
 // A server that takes every connection up to one point and then drops it, as a server does
 // that refuses the key, or takes it and then goes away.
 class DroppingServer : public QObject
@@ -249,9 +253,8 @@ void SupervisorTest::lossesInWords_data()
 {
     QTest::addColumn<Ending>("ending");
     QTest::addColumn<QString>("loss");
-    QTest::newRow("key refused") << Ending::RefuseKey << "closed right after the handshake";
-    QTest::newRow("closed at the confirmation")
-        << Ending::AtConfirmation << "closed right after the handshake";
+    QTest::newRow("key refused") << Ending::RefuseKey << refusedLogin;
+    QTest::newRow("closed at the confirmation") << Ending::AtConfirmation << refusedLogin;
     QTest::newRow("closed after a line") << Ending::AfterALine << "closed by the server";
 }
 
@@ -284,8 +287,7 @@ void SupervisorTest::challengeThatIsNoNumber()
         = QStringLiteral("the server's challenge 'ab? c' is not a number; key 0 was sent");
     QCOMPARE(connectionWarnings, QStringList { note });
     const QString status = rig.watch.statusText();
-    QVERIFY2(status.contains(QStringLiteral("closed right after the handshake \u00b7 ") + note),
-             qPrintable(status));
+    QVERIFY2(status.contains(refusedLogin + QStringLiteral(" \u00b7 ") + note), qPrintable(status));
     QVERIFY(!status.contains(QStringLiteral("k0")));
     // The next attempt starts without it, and tells it again when it is so again.
     QVERIFY(rig.waitForLosses(2));

@@ -11,8 +11,13 @@ HttpTestClient::HttpTestClient()
 
 bool HttpTestClient::connectTo(quint16 port, int timeoutMs)
 {
-    socket.connectToHost(QHostAddress::LocalHost, port);
+    startConnecting(port);
     return waitUntil([this] { return isConnected(); }, timeoutMs);
+}
+
+void HttpTestClient::startConnecting(quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
 }
 
 void HttpTestClient::send(const QByteArray &bytes)

@@ -25,6 +25,9 @@ public:
     HttpTestClient();
 
     bool connectTo(quint16 port, int timeoutMs = defaultTimeoutMs);
+    // Starts connecting and returns; what is sent meanwhile goes out once connected, as a
+    // scraper sends its request right after its connection opens.
+    void startConnecting(quint16 port);
     void send(const QByteArray &bytes);
     // The next answer; `withBody` false for the answer to HEAD, whose Content-Length is the
     // length of a body that is not sent. None when it did not come whole in time.

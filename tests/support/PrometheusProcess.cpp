@@ -1,38 +1,41 @@
 #include "PrometheusProcess.h"
 
 #include "BoundedWait.h"
+#include "LoopbackHttp.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QTcpServer>
 #include <QUrl>
 
-namespace {
-
-// A port that was free a moment ago; Prometheus takes it, or start() tries another.
-quint16 freeLoopbackPort()
+QByteArray PrometheusProcess::config(quint16 targetPort) const
 {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-QByteArray configFor(quint16 targetPort)
-{
-    return "global:\n"
-           "  scrape_interval: 1s\n"
-           "  scrape_timeout: 1s\n"
-           "  evaluation_interval: 1s\n"
-           "scrape_configs:\n"
-           "  - job_name: pelun\n"
-           "    static_configs:\n"
-           "      - targets: ['127.0.0.1:"
+    QByteArray text = "global:\n"
+                      "  scrape_interval: 1s\n"
+                      "  scrape_timeout: 1s\n"
+                      "  evaluation_interval: 1s\n"
+                      "scrape_configs:\n"
+                      "  - job_name: pelun\n"
+                      "    static_configs:\n"
+                      "      - targets: ['127.0.0.1:"
         + QByteArray::number(targetPort) + "']\n";
+    if (alertmanagerPort != 0)
+        text += "rule_files: ['" + rules.toUtf8()
+            + "']\n"
+              "alerting:\n"
+              "  alertmanagers:\n"
+              "    - static_configs:\n"
+              "        - targets: ['127.0.0.1:"
+            + QByteArray::number(alertmanagerPort) + "']\n";
+    return text;
 }
 
-} // namespace
+void PrometheusProcess::sendAlerts(const QString &rulesFile, quint16 port)
+{
+    rules = rulesFile;
+    alertmanagerPort = port;
+}
 
 PrometheusProcess::PrometheusProcess(const QString &binary)
     : binary(binary)
@@ -62,17 +65,19 @@ bool PrometheusProcess::startOnce(quint16 targetPort, int timeoutMs)
 {
     if (!dir.isValid())
         return false;
-    QFile config(dir.filePath(QStringLiteral("prometheus.yml")));
-    if (!config.open(QIODevice::WriteOnly) || config.write(configFor(targetPort)) < 0)
+    QFile file(dir.filePath(QStringLiteral("prometheus.yml")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(config(targetPort)) < 0)
         return false;
-    config.close();
-    listenPort = freeLoopbackPort();
+    file.close();
+    // Free a moment ago: Prometheus takes it, or start() tries another.
+    listenPort = freePort();
     if (listenPort == 0)
         return false;
     process.start(binary,
-                  { QStringLiteral("--config.file=") + config.fileName(),
+                  { QStringLiteral("--config.file=") + file.fileName(),
                     QStringLiteral("--storage.tsdb.path=") + dir.filePath(QStringLiteral("data")),
                     QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(listenPort),
+                    QStringLiteral("--rules.alert.resend-delay=1s"),
                     QStringLiteral("--log.level=warn") });
     if (!process.waitForStarted(10000))
         return false;
@@ -120,16 +125,7 @@ std::optional<QVector<PromSample>> PrometheusProcess::query(const QString &promq
 
 std::optional<QByteArray> PrometheusProcess::get(const QByteArray &pathAndQuery, int timeoutMs)
 {
-    const QUrl url = QUrl::fromEncoded(
-        "http://127.0.0.1:" + QByteArray::number(listenPort) + pathAndQuery, QUrl::StrictMode);
-    QNetworkReply *reply = network.get(QNetworkRequest(url));
-    const bool finished = waitUntil([reply] { return reply->isFinished(); }, timeoutMs);
-    if (!finished)
-        reply->abort();
-    const bool ok = finished && reply->error() == QNetworkReply::NoError;
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return ok ? std::optional(body) : std::nullopt;
+    return loopbackGet(network, listenPort, pathAndQuery, timeoutMs);
 }
 
 void PrometheusProcess::stop()

@@ -18,13 +18,16 @@ struct PromSample
 
 // Debian's prometheus as a child process, on a free loopback port, with its data in a
 // temporary folder of its own, scraping one target on 127.0.0.1 every second as the job
-// "pelun". Every wait is bounded; the destructor stops it.
+// "pelun", and, when asked, alerting on it. Every wait is bounded; the destructor stops it.
 class PrometheusProcess
 {
 public:
     explicit PrometheusProcess(const QString &binary);
     ~PrometheusProcess();
 
+    // Before start(): evaluate the alert rules of `rulesFile` and send the alerts to the
+    // Alertmanager on that loopback port, at once and again every second.
+    void sendAlerts(const QString &rulesFile, quint16 alertmanagerPort);
     // Starts it and waits until it says it is ready.
     bool start(quint16 targetPort, int timeoutMs = 30000);
     // Waits until it has scraped the target successfully: up == 1.
@@ -41,7 +44,11 @@ private:
     bool startOnce(quint16 targetPort, int timeoutMs);
     std::optional<QByteArray> get(const QByteArray &pathAndQuery, int timeoutMs);
 
+    QByteArray config(quint16 targetPort) const;
+
     QString binary;
+    QString rules;
+    quint16 alertmanagerPort = 0;
     QTemporaryDir dir;
     QProcess process;
     QNetworkAccessManager network;
