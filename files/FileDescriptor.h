@@ -17,6 +17,11 @@ QString writeAll(int fd, const QByteArray &bytes);
 // empty text.
 QString syncToDisk(int fd);
 
+// Waits until the folder that holds `path` is on the disk, with the names it lists, so that a
+// file just renamed into it stays there after a power cut. A file system that cannot sync a
+// folder is no failure. Returns the reason of a failure, or an empty text.
+QString syncFolderOf(const QString &path);
+
 // The system's text for an error number.
 QString reason(int errorNumber);
 

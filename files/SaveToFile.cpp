@@ -30,6 +30,12 @@ QString replace(const QString &path, const QByteArray &content)
     }
     if (!file.commit())
         return file.errorString();
+    // The rename is only lasting once the folder's new entry is on the disk too.
+    if (const QString folder = FileDescriptor::syncFolderOf(path); !folder.isEmpty())
+        return QCoreApplication::translate("SaveToFile",
+                                           "the file is in place, but its folder could not be "
+                                           "synced to the disk: %1")
+            .arg(folder);
     return QString();
 }
 
