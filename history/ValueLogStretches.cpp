@@ -9,15 +9,21 @@ std::vector<ValueLogStretch> valueLogStretches(int fd, qint64 size, qint64 fromM
     ValueLogRecords records(fd, 0, size, reading);
     qint64 previousMs = std::numeric_limits<qint64>::min();
     bool runHasStretch = false; // found.back() is the current run's
+    bool inSpan = false; // the last row with a time was one of the span
     bool complete = false;
     while (records.next(&complete)) {
         qint64 ms = 0;
-        if (!complete || !ValueLogText::toEpochMs(records.line().field(ValueLogLine::Time), &ms))
+        if (!complete || !ValueLogText::toEpochMs(records.line().field(ValueLogLine::Time), &ms)) {
+            // Damaged lines right after a row of the span are read with it (and counted).
+            if (runHasStretch && inSpan)
+                found.back().end = records.recordEnd();
             continue;
+        }
         if (ms < previousMs)
             runHasStretch = false;
         previousMs = ms;
-        if (ms < fromMs || ms > toMs)
+        inSpan = ms >= fromMs && ms <= toMs;
+        if (!inSpan)
             continue;
         if (!runHasStretch && found.size() < mostStretches)
             found.push_back({ records.recordBegin(), records.recordEnd() });

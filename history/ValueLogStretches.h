@@ -15,7 +15,8 @@ struct ValueLogStretch
 
 // The log is written in the order its rows arrive, but a clock set back starts a new run of
 // rows in time order, stamped earlier than the one before. Each run's rows of [fromMs, toMs]
-// lie together, from its first row in that span to its last; these are the parts returned,
+// lie together, from its first row in that span to its last (and the lines without a time
+// right after it, such as a torn last line); these are the parts returned,
 // in file order, after one pass over the first `size` bytes of the open log. At most
 // `mostStretches` are kept: a later run that holds rows of the span then widens the last one.
 std::vector<ValueLogStretch> valueLogStretches(int fd, qint64 size, qint64 fromMs, qint64 toMs,
