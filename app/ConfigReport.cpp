@@ -3,6 +3,7 @@
 #include "ConfigCheck.h"
 #include "IniSyntax.h"
 #include "KeyFileCheck.h"
+#include "ValueLogCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,8 @@ ConfigProblems problemsOf(const QString &file, bool named)
         problems.notes.append(missing);
     problems.notes += syntaxErrors(file);
     const auto settings = openAsTheProgramDoes(file);
-    problems.findings = checkConfiguration(*settings) + checkKeyFile(*settings);
+    problems.findings
+        = checkConfiguration(*settings) + checkKeyFile(*settings) + checkValueLog(*settings);
     return problems;
 }
 
