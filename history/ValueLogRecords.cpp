@@ -1,5 +1,6 @@
 #include "ValueLogRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,24 +57,67 @@ void ValueLogRecords::skipOverlongLine()
     }
 }
 
-bool ValueLogRecords::next(bool *complete)
+bool ValueLogRecords::start(bool *overlong)
 {
-    const auto longest = std::size_t(reading.longestRecord);
-    if (!ended && filled - pos <= longest)
+    if (!ended && filled - pos <= std::size_t(reading.longestRecord))
         refill();
     if (pos == filled)
         return false;
     begin = recordEnd();
-    const char *from = buffer.data() + pos;
-    const std::size_t window = std::min(filled - pos, longest);
-    // Only a record that ends within `longest` bytes is parsed, so that what it reads as
-    // does not depend on how the file came in.
-    if (filled - pos > longest && !std::memchr(from, '\n', longest)) {
+    // Only a record that ends within `longestRecord` bytes is parsed, so that what it reads
+    // as does not depend on how the file came in.
+    *overlong = filled - pos > std::size_t(reading.longestRecord)
+        && !std::memchr(buffer.data() + pos, '\n', std::size_t(reading.longestRecord));
+    if (*overlong)
         skipOverlongLine();
-        *complete = false;
-        return true;
-    }
+    return true;
+}
+
+bool ValueLogRecords::next(bool *complete)
+{
+    bool overlong = false;
+    if (!start(&overlong))
+        return false;
+    *complete = false;
+    if (!overlong)
+        readRecord(complete);
+    return true;
+}
+
+void ValueLogRecords::readRecord(bool *complete)
+{
+    const char *from = buffer.data() + pos;
+    const std::size_t window = std::min(filled - pos, std::size_t(reading.longestRecord));
     const char *after = record.read(from, from + window, complete);
     pos += std::size_t(after - from);
+}
+
+bool ValueLogRecords::nextTime(bool *timed, qint64 *ms)
+{
+    bool overlong = false;
+    if (!start(&overlong))
+        return false;
+    *timed = false;
+    if (overlong)
+        return true;
+    const char *from = buffer.data() + pos;
+    const std::size_t window = std::min(filled - pos, std::size_t(reading.longestRecord));
+    const auto *lineFeed = static_cast<const char *>(std::memchr(from, '\n', window));
+    // A line without quotes and without a carriage return but at its end is split at its
+    // commas alone; anything else is read as a record.
+    const char *fieldsEnd
+        = lineFeed && lineFeed > from && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+    if (!lineFeed || std::memchr(from, '"', std::size_t(fieldsEnd - from))
+        || std::memchr(from, '\r', std::size_t(fieldsEnd - from))) {
+        bool complete = false;
+        readRecord(&complete);
+        *timed = complete && ValueLogText::toEpochMs(record.field(ValueLogLine::Time), ms);
+        return true;
+    }
+    const auto *comma
+        = static_cast<const char *>(std::memchr(from, ',', std::size_t(fieldsEnd - from)));
+    *timed = comma && std::count(comma, fieldsEnd, ',') == ValueLogLine::ColumnCount - 1
+        && ValueLogText::toEpochMs(std::string_view(from, std::size_t(comma - from)), ms);
+    pos += std::size_t(lineFeed + 1 - from);
     return true;
 }

@@ -31,6 +31,9 @@ public:
     // Reads the next record into line(); false when there is none. `complete` as
     // ValueLogLine::read gives it.
     bool next(bool *complete);
+    // As next(), but only the record's time is read, faster for a line without quotes: false
+    // in `timed` when it is no complete record with a time. line() is then not filled.
+    bool nextTime(bool *timed, qint64 *ms);
 
     const ValueLogLine &line() const { return record; }
     // Where the record just read begins and where the next one begins, in the file.
@@ -41,6 +44,10 @@ private:
     // Moves what is left to the front and reads until the buffer is full or the range ends.
     void refill();
     void skipOverlongLine();
+    // Begins the next record: false when there is none; true in `overlong` when it is too
+    // long to be read, and has been skipped.
+    bool start(bool *overlong);
+    void readRecord(bool *complete);
 
     const int fd;
     const qint64 to;

@@ -124,13 +124,22 @@ qint64 mergeInto(int fd, const std::vector<ValueLogStretch> &stretches,
     while (!order.empty()) {
         const std::size_t i = order.top().second;
         order.pop();
-        const Row &row = heads[i];
-        row.target->history->append(row.ms, row.raw, row.value, row.level);
-        row.target->taken = true;
-        row.target->lastMs = row.ms;
-        ++taken;
-        if (sources[i]->next(targets, &heads[i], skipped))
-            order.push({ heads[i].ms, i });
+        // A source goes on without the queue while its rows come first, which is all of
+        // them in a log whose clock never went back.
+        for (;;) {
+            const Row &row = heads[i];
+            row.target->history->append(row.ms, row.raw, row.value, row.level);
+            row.target->taken = true;
+            row.target->lastMs = row.ms;
+            ++taken;
+            if (!sources[i]->next(targets, &heads[i], skipped))
+                break;
+            const Next next { heads[i].ms, i };
+            if (!order.empty() && order.top() < next) {
+                order.push(next);
+                break;
+            }
+        }
     }
     return taken;
 }

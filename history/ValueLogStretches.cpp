@@ -10,10 +10,10 @@ std::vector<ValueLogStretch> valueLogStretches(int fd, qint64 size, qint64 fromM
     qint64 previousMs = std::numeric_limits<qint64>::min();
     bool runHasStretch = false; // found.back() is the current run's
     bool inSpan = false; // the last row with a time was one of the span
-    bool complete = false;
-    while (records.next(&complete)) {
-        qint64 ms = 0;
-        if (!complete || !ValueLogText::toEpochMs(records.line().field(ValueLogLine::Time), &ms)) {
+    bool timed = false;
+    qint64 ms = 0;
+    while (records.nextTime(&timed, &ms)) {
+        if (!timed) {
             // Damaged lines right after a row of the span are read with it (and counted).
             if (runHasStretch && inSpan)
                 found.back().end = records.recordEnd();

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // 2026-12-18T18:00:00Z; the seeds' rows are of the hours before.
@@ -63,10 +66,35 @@ qint64 checkedValues(const ChannelHistory &history)
     return values;
 }
 
+// The quick way to a record's time gives what reading the whole record gives, and the same
+// record boundaries.
+void checkTimesAgainstRecords(const QString &path, const ValueLogReading &reading)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    FUZZ_CHECK(fd >= 0);
+    const qint64 size = ::lseek(fd, 0, SEEK_END);
+    ValueLogRecords whole(fd, 0, size, reading);
+    ValueLogRecords quick(fd, 0, size, reading);
+    bool complete = false;
+    bool timed = false;
+    qint64 ms = 0;
+    while (whole.next(&complete)) {
+        qint64 wholeMs = 0;
+        const bool wholeTimed
+            = complete && ValueLogText::toEpochMs(whole.line().field(ValueLogLine::Time), &wholeMs);
+        FUZZ_CHECK(quick.nextTime(&timed, &ms));
+        FUZZ_CHECK(timed == wholeTimed && (!timed || ms == wholeMs));
+        FUZZ_CHECK(quick.recordEnd() == whole.recordEnd());
+    }
+    FUZZ_CHECK(!quick.nextTime(&timed, &ms));
+    ::close(fd);
+}
+
 // Each input is a value log after four bytes that choose how it is read: the longest record,
 // a small piece size, and when and where the file is cut while it is read. Read in pieces of
 // 64 KiB and in tiny pieces, with the same longest record, the log must load the same, to
-// the bit; cut while it is read, it must load a history that is still in order.
+// the bit, and its records' times read quickly must be those read whole; cut while it is
+// read, it must load a history that is still in order.
 class ValueLogRig
 {
 public:
@@ -93,6 +121,7 @@ public:
         FUZZ_CHECK(sameRows(a.quoted.rows(0, now), b.quoted.rows(0, now)));
         FUZZ_CHECK(a.plain.gaps(0, now).size() == b.plain.gaps(0, now).size());
         FUZZ_CHECK(checkedValues(a.plain) + checkedValues(a.quoted) <= first.taken);
+        checkTimesAgainstRecords(path, tiny);
 
         write(text, length);
         ValueLogReading cut = tiny;
