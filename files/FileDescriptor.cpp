@@ -11,6 +11,16 @@
 
 namespace FileDescriptor {
 
+int openToWrite(const QString &path, int flags, QString *failure)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666);
+    if (fd < 0)
+        *failure = errno == ENXIO ? reason(ENXIO) + QStringLiteral(": nothing reads the pipe")
+                                  : reason(errno);
+    return fd;
+}
+
 QString writeAll(int fd, const QByteArray &bytes)
 {
     const char *next = bytes.constData();

@@ -8,6 +8,11 @@
 // classes lose on a write that only partly succeeds.
 namespace FileDescriptor {
 
+// Opens `path` for writing (with `flags` besides O_WRONLY) without waiting: a named pipe that
+// nothing reads fails at once instead of waiting for a reader, and the descriptor is left
+// not blocking. Returns the descriptor, or -1 with the reason in `failure`.
+int openToWrite(const QString &path, int flags, QString *failure);
+
 // Writes all of `bytes` to `fd`, however many calls that takes. Returns the reason of the
 // call that failed, or an empty text; after a failure an unknown part of `bytes` may be in
 // the file.

@@ -2,8 +2,6 @@
 
 #include "FileDescriptor.h"
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,14 +32,12 @@ QString WholeLineFile::open(const QString &path)
     name = path;
     lineEnd.clear();
     wroteAny = false;
-    // Not blocking: opening a pipe that has no reader fails at once (ENXIO) instead of
-    // waiting for one, and a write to a pipe that is full fails instead of waiting.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == ENXIO)
-        return FileDescriptor::reason(ENXIO) + QStringLiteral(": nothing reads the pipe");
+    // Opened without waiting (a pipe that nothing reads fails at once) and left so: a write
+    // to a pipe that is full fails instead of waiting.
+    QString failure;
+    const int fd = FileDescriptor::openToWrite(path, O_APPEND | O_CREAT, &failure);
     if (fd < 0)
-        return FileDescriptor::reason(errno);
+        return failure;
     struct stat status = {};
     regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     // Appending is the descriptor's own (O_APPEND): Qt's would seek, which a pipe cannot.

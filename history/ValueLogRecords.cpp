@@ -9,8 +9,9 @@
 ValueLogRecords::ValueLogRecords(int fd, qint64 from, qint64 to, const ValueLogReading &reading)
     : fd(fd)
     , to(to)
-    , reading(reading)
-    , buffer(std::size_t(reading.longestRecord + reading.chunkBytes))
+    , longest(std::size_t(std::max<qint64>(1, reading.longestRecord)))
+    , afterRead(reading.afterRead)
+    , buffer(longest + std::size_t(std::max<qint64>(1, reading.chunkBytes)))
     , bufferAt(from)
 {
 }
@@ -31,8 +32,8 @@ void ValueLogRecords::refill()
         const ssize_t got = ::pread(fd, buffer.data() + filled, wanted, at);
         if (got < 0 && errno == EINTR)
             continue;
-        if (reading.afterRead)
-            reading.afterRead();
+        if (afterRead)
+            afterRead();
         if (got <= 0) {
             ended = true;
             break;
@@ -59,15 +60,14 @@ void ValueLogRecords::skipOverlongLine()
 
 bool ValueLogRecords::start(bool *overlong)
 {
-    if (!ended && filled - pos <= std::size_t(reading.longestRecord))
+    if (!ended && filled - pos <= longest)
         refill();
     if (pos == filled)
         return false;
     begin = recordEnd();
     // Only a record that ends within `longestRecord` bytes is parsed, so that what it reads
     // as does not depend on how the file came in.
-    *overlong = filled - pos > std::size_t(reading.longestRecord)
-        && !std::memchr(buffer.data() + pos, '\n', std::size_t(reading.longestRecord));
+    *overlong = filled - pos > longest && !std::memchr(buffer.data() + pos, '\n', longest);
     if (*overlong)
         skipOverlongLine();
     return true;
@@ -87,7 +87,7 @@ bool ValueLogRecords::next(bool *complete)
 void ValueLogRecords::readRecord(bool *complete)
 {
     const char *from = buffer.data() + pos;
-    const std::size_t window = std::min(filled - pos, std::size_t(reading.longestRecord));
+    const std::size_t window = std::min(filled - pos, longest);
     const char *after = record.read(from, from + window, complete);
     pos += std::size_t(after - from);
 }
@@ -101,7 +101,7 @@ bool ValueLogRecords::nextTime(bool *timed, qint64 *ms)
     if (overlong)
         return true;
     const char *from = buffer.data() + pos;
-    const std::size_t window = std::min(filled - pos, std::size_t(reading.longestRecord));
+    const std::size_t window = std::min(filled - pos, longest);
     const auto *lineFeed = static_cast<const char *>(std::memchr(from, '\n', window));
     // A line without quotes and without a carriage return but at its end is split at its
     // commas alone; anything else is read as a record.

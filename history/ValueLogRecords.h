@@ -51,7 +51,8 @@ private:
 
     const int fd;
     const qint64 to;
-    const ValueLogReading &reading;
+    const std::size_t longest; // reading.longestRecord, at least 1
+    const std::function<void()> &afterRead;
     std::vector<char> buffer;
     qint64 bufferAt; // the file offset of buffer[0]
     std::size_t pos = 0; // the next record's start in the buffer

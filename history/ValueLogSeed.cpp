@@ -3,6 +3,7 @@
 #include "ChannelHistory.h"
 #include "ValueLogStretches.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 #include <cerrno>
@@ -149,7 +150,8 @@ class OpenFile
 public:
     explicit OpenFile(const QString &path)
         // Not blocking: opening a pipe without a writer would wait for one for ever.
-        : fd(::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+        : fd(::open(QFile::encodeName(path).constData(),
+                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
     {
     }
     ~OpenFile()

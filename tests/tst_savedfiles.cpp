@@ -56,6 +56,7 @@ private slots:
     void failedSaveKeepsTheEarlierFile();
     void contentThatCannotBeMadeKeepsTheEarlierFile();
     void saveIntoAPipe();
+    void saveIntoAPipeThatNothingReads();
 
     void linesAreAppended();
     void tornLastLineIsEnded_data();
@@ -132,6 +133,17 @@ void SavedFilesTest::saveIntoAPipe()
     const ssize_t got = ::read(reader, received, sizeof received);
     ::close(reader);
     QCOMPARE(QByteArray(received, int(got)), QByteArray("through"));
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
+// Opening a pipe to write would wait for a reader, for ever: it fails at once instead.
+void SavedFilesTest::saveIntoAPipeThatNothingReads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    const QString failure = SaveToFile::write(path, writing("nobody"));
+    QVERIFY2(failure.startsWith(QString::fromLocal8Bit(std::strerror(ENXIO))), qPrintable(failure));
     QVERIFY(!QFileInfo(path).isFile());
 }
 
