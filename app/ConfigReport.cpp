@@ -4,6 +4,7 @@
 #include "IniSyntax.h"
 #include "KeyFileCheck.h"
 #include "PrintableText.h"
+#include "ValueLogCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,8 @@ ConfigProblems problemsOf(const QString &file, bool named)
         problems.notes.append(missing);
     problems.notes += syntaxErrors(file);
     const auto settings = openAsTheProgramDoes(file);
-    problems.findings = checkConfiguration(*settings) + checkKeyFile(*settings);
+    problems.findings
+        = checkConfiguration(*settings) + checkKeyFile(*settings) + checkValueLog(*settings);
     return problems;
 }
 

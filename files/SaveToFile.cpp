@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace SaveToFile {
 namespace {
 
@@ -30,15 +33,26 @@ QString replace(const QString &path, const QByteArray &content)
     }
     if (!file.commit())
         return file.errorString();
+    // The rename is only lasting once the folder's new entry is on the disk too.
+    if (const QString folder = FileDescriptor::syncFolderOf(path); !folder.isEmpty())
+        return QCoreApplication::translate("SaveToFile",
+                                           "the file is in place, but its folder could not be "
+                                           "synced to the disk: %1")
+            .arg(folder);
     return QString();
 }
 
 QString writeInto(const QString &path, const QByteArray &content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    return FileDescriptor::writeAll(file.handle(), content);
+    QString failure;
+    const int fd = FileDescriptor::openToWrite(path, O_TRUNC, &failure);
+    if (fd < 0)
+        return failure;
+    // The open does not wait for a reader; the writes wait for it to take the bytes.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    failure = FileDescriptor::writeAll(fd, content);
+    ::close(fd);
+    return failure;
 }
 
 } // namespace

@@ -14,8 +14,9 @@ using Writer = std::function<bool(QIODevice &)>;
 
 // Makes the file's content with `write`, then writes all of it to a new file beside `path`,
 // waits until it is on the disk and only then puts it in `path`'s place, so that a failure
-// (a full disk, say) leaves an earlier file of that name as it was, byte for byte. A `path`
-// that is no regular file (a device, a pipe) cannot be replaced and is written into instead.
+// (a full disk, say) leaves an earlier file of that name as it was, byte for byte; then waits
+// until the folder holds the new file on the disk, so that a power cut cannot undo the save. A
+// `path` that is no regular file (a device, a pipe) cannot be replaced and is written into instead.
 // Returns the reason of a failure in the system's words, or an empty text.
 QString write(const QString &path, const Writer &write);
 

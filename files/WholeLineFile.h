@@ -8,7 +8,10 @@
 // no further) a write that only partly succeeds is cut off again, so the file ends where it
 // ended before, and the reason is told in the system's words ("No space left on device").
 // Lines go to the system at once, unbuffered, so that a crash of the program loses nothing
-// already appended.
+// already appended. A last line that an earlier run left without its line feed (a crash, a
+// power cut) is ended before the first append, in the same write, so that no line is glued to
+// it. Opening never waits: a pipe without a reader cannot be opened (its reason is told), and
+// a write to a pipe that is full fails instead of waiting.
 //
 //     WholeLineFile journal;
 //     if (QString failure = journal.open(path); !failure.isEmpty())
@@ -28,10 +31,11 @@ public:
     [[nodiscard]] QString open(const QString &path);
     bool isOpen() const { return file.isOpen(); }
     void close() { file.close(); }
-    QString fileName() const { return file.fileName(); }
+    QString fileName() const { return name; }
 
     // True when the file holds nothing, so that a header can go first. The file is asked each
-    // time: one emptied from outside (rotation by truncation) reads as empty again.
+    // time: one emptied from outside (rotation by truncation) reads as empty again. A pipe or
+    // a device is empty until the first append.
     bool isEmpty() const;
 
     // Appends `lines` as UTF-8, each with its line end, as one piece: after a failure none of
@@ -39,5 +43,9 @@ public:
     [[nodiscard]] QString append(const QString &lines);
 
 private:
-    QFile file;
+    QFile file; // opened on its descriptor, so it knows no name
+    QString name;
+    bool regular = false;
+    bool wroteAny = false;
+    QString lineEnd; // what the torn last line still needs, written before the next lines
 };

@@ -1,24 +1,27 @@
 #include "ValueLogSeed.h"
 
 #include "ChannelHistory.h"
-#include "ValueLogLine.h"
+#include "ValueLogStretches.h"
 
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <queue>
 #include <string>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcHistory, "pelun.history")
 
 namespace {
 
 constexpr qint64 msPerHour = 3600 * 1000;
-// Halving stops once this much of the file is left; the rest is read row by row.
-constexpr qint64 closeEnough = 64 * 1024;
-// Lines looked at from a halving point to find one with a time.
-constexpr int linesToProbe = 16;
 
 struct Target
 {
@@ -26,8 +29,9 @@ struct Target
     bool taken = false;
     qint64 lastMs = 0;
 };
+using Targets = std::unordered_map<std::string, Target>;
 
-// The key of a channel in `targets`: module and address, a NUL between them. Built into a
+// The key of a channel in `Targets`: module and address, a NUL between them. Built into a
 // reused buffer, so that looking a row up allocates nothing.
 void makeKey(std::string *key, std::string_view module, std::string_view address)
 {
@@ -45,55 +49,146 @@ SeedReport unreadable(const QString &path, const QString &reason)
     return report;
 }
 
-const char *nextLine(const char *from, const char *end)
+struct Row
 {
-    const auto *line = static_cast<const char *>(std::memchr(from, '\n', std::size_t(end - from)));
-    return line ? line + 1 : end;
+    qint64 ms = 0;
+    Target *target = nullptr;
+    double raw = 0.0;
+    double value = 0.0;
+    int level = 0;
+};
+
+// The rows of one stretch that belong to a history and to the time span, in file order.
+class StretchRows
+{
+public:
+    StretchRows(int fd, const ValueLogStretch &stretch, const ValueLogReading &reading,
+                qint64 fromMs, qint64 toMs)
+        : records(fd, stretch.begin, stretch.end, reading)
+        , fromMs(fromMs)
+        , toMs(toMs)
+    {
+    }
+
+    // False at the stretch's end. Damaged or foreign lines are counted in `skipped`.
+    bool next(Targets *targets, Row *row, qint64 *skipped)
+    {
+        bool complete = false;
+        while (records.next(&complete)) {
+            const ValueLogLine &line = records.line();
+            if (complete && line.isHeader())
+                continue;
+            if (!complete || !ValueLogText::toEpochMs(line.field(ValueLogLine::Time), &row->ms)
+                || !ValueLogText::toDouble(line.field(ValueLogLine::Display), &row->value)
+                || !ValueLogText::toInt(line.field(ValueLogLine::Level), &row->level)) {
+                ++*skipped;
+                continue;
+            }
+            if (row->ms < fromMs || row->ms > toMs)
+                continue;
+            makeKey(&key, line.field(ValueLogLine::Module),
+                    line.field(ValueLogLine::ChannelAddress));
+            const auto target = targets->find(key);
+            if (target == targets->end())
+                continue;
+            row->target = &target->second;
+            row->raw = ValueLogText::rawValue(line.field(ValueLogLine::Raw));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    ValueLogRecords records;
+    const qint64 fromMs;
+    const qint64 toMs;
+    std::string key;
+};
+
+// Appends the rows of all stretches to their histories in time order, merging the stretches
+// (rows of one time, file order).
+qint64 mergeInto(int fd, const std::vector<ValueLogStretch> &stretches,
+                 const ValueLogReading &reading, qint64 fromMs, qint64 toMs, Targets *targets,
+                 qint64 *skipped)
+{
+    std::vector<std::unique_ptr<StretchRows>> sources;
+    std::vector<Row> heads(stretches.size());
+    using Next = std::pair<qint64, std::size_t>; // a head's time and its source
+    std::priority_queue<Next, std::vector<Next>, std::greater<>> order;
+    for (const ValueLogStretch &stretch : stretches) {
+        sources.push_back(std::make_unique<StretchRows>(fd, stretch, reading, fromMs, toMs));
+        const std::size_t i = sources.size() - 1;
+        if (sources[i]->next(targets, &heads[i], skipped))
+            order.push({ heads[i].ms, i });
+    }
+    qint64 taken = 0;
+    while (!order.empty()) {
+        const std::size_t i = order.top().second;
+        order.pop();
+        // A source goes on without the queue while its rows come first, which is all of
+        // them in a log whose clock never went back.
+        for (;;) {
+            const Row &row = heads[i];
+            row.target->history->append(row.ms, row.raw, row.value, row.level);
+            row.target->taken = true;
+            row.target->lastMs = row.ms;
+            ++taken;
+            if (!sources[i]->next(targets, &heads[i], skipped))
+                break;
+            const Next next { heads[i].ms, i };
+            if (!order.empty() && order.top() < next) {
+                order.push(next);
+                break;
+            }
+        }
+    }
+    return taken;
 }
 
-// The start of a line at or before the first row that arrived at or after cutoffMs.
-const char *firstLineFrom(const char *begin, const char *end, qint64 cutoffMs)
+class OpenFile
 {
-    ValueLogLine line;
-    const char *low = begin;
-    const char *high = end;
-    while (high - low > closeEnough) {
-        const char *middle = low + (high - low) / 2;
-        const char *probe = nextLine(middle, end);
-        bool found = false;
-        qint64 ms = 0;
-        for (int i = 0; i < linesToProbe && probe < high && !found; ++i) {
-            bool complete = false;
-            const char *after = line.read(probe, end, &complete);
-            found = complete && ValueLogText::toEpochMs(line.field(ValueLogLine::Time), &ms);
-            if (!found)
-                probe = after;
-        }
-        if (found && ms < cutoffMs)
-            low = probe;
-        else
-            high = middle;
+public:
+    explicit OpenFile(const QString &path)
+        // Not blocking: opening a pipe without a writer would wait for one for ever.
+        : fd(::open(QFile::encodeName(path).constData(),
+                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    {
     }
-    return low;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+
+    const int fd;
+};
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
 
 SeedReport seedFromValueLog(const QString &path, int hours, const HistoryMap &histories,
-                            qint64 nowMs)
+                            qint64 nowMs, const ValueLogReading &reading)
 {
-    QFile file(path);
-    if (!file.exists())
+    const OpenFile file(path);
+    if (file.fd < 0 && errno == ENOENT)
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(path, file.errorString());
-    if (file.size() == 0)
+    if (file.fd < 0)
+        return unreadable(path, systemReason());
+    struct stat status = {};
+    if (::fstat(file.fd, &status) != 0)
+        return unreadable(path, systemReason());
+    if (!S_ISREG(status.st_mode))
+        return unreadable(path, QStringLiteral("it is no regular file"));
+    if (status.st_size == 0)
         return {};
-    const uchar *mapped = file.map(0, file.size());
-    if (!mapped)
-        return unreadable(path, file.errorString());
 
-    std::unordered_map<std::string, Target> targets;
+    Targets targets;
     std::string key;
     for (auto it = histories.cbegin(); it != histories.cend(); ++it) {
         makeKey(&key, it.key().first.toStdString(), it.key().second.toStdString());
@@ -101,36 +196,13 @@ SeedReport seedFromValueLog(const QString &path, int hours, const HistoryMap &hi
     }
 
     const qint64 cutoffMs = nowMs - qint64(hours) * msPerHour;
-    const auto *begin = reinterpret_cast<const char *>(mapped);
-    const char *end = begin + file.size();
+    // Only what the log held when it was opened is read: a log that grows meanwhile (another
+    // monitor writing it) cannot keep the loading going.
+    const std::vector<ValueLogStretch> stretches
+        = valueLogStretches(file.fd, status.st_size, cutoffMs, nowMs, reading);
     SeedReport report;
-    ValueLogLine line;
-    for (const char *p = firstLineFrom(begin, end, cutoffMs); p < end;) {
-        bool complete = false;
-        p = line.read(p, end, &complete);
-        if (complete && line.isHeader())
-            continue;
-        qint64 ms = 0;
-        double value = 0.0;
-        int level = 0;
-        if (!complete || !ValueLogText::toEpochMs(line.field(ValueLogLine::Time), &ms)
-            || !ValueLogText::toDouble(line.field(ValueLogLine::Display), &value)
-            || !ValueLogText::toInt(line.field(ValueLogLine::Level), &level)) {
-            ++report.skipped;
-            continue;
-        }
-        if (ms < cutoffMs || ms > nowMs)
-            continue;
-        makeKey(&key, line.field(ValueLogLine::Module), line.field(ValueLogLine::ChannelAddress));
-        const auto target = targets.find(key);
-        if (target == targets.end())
-            continue;
-        target->second.history->append(ms, ValueLogText::rawValue(line.field(ValueLogLine::Raw)),
-                                       value, level);
-        target->second.taken = true;
-        target->second.lastMs = ms;
-        ++report.taken;
-    }
+    report.taken
+        = mergeInto(file.fd, stretches, reading, cutoffMs, nowMs, &targets, &report.skipped);
     for (const auto &[name, target] : targets) {
         if (target.taken)
             target.history->beginGap(target.lastMs, GapReason::NotRunning);

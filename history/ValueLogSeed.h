@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ValueLogRecords.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QLoggingCategory>
@@ -25,10 +27,17 @@ struct SeedReport
 // Fills each history from the rows of the value log ("Value Log") of its module and channel
 // address that arrived in the `hours` before `nowMs`, oldest first, and then begins a gap in
 // each history that got a row (the monitor was not running since the log's last row). Call it
-// before the first value is appended. Rows are in time order, so the first row of the time
-// span is found by halving the file, and only the rows from there on are read, straight from
-// the mapped file. Headers (the log has one after each rotation) and rows of other channels
-// are passed over; damaged or foreign lines are skipped and counted, with one warning for all
-// of them (category pelun.history). A log that does not exist yet fills nothing, silently.
+// before the first value is appended.
+//
+// The log is read in bounded pieces (ValueLogReading), never mapped, so a log cut shorter
+// meanwhile only ends the loading early, and memory stays bounded for any size. Rows are not
+// taken to be in time order, since a clock set back writes earlier times after later ones:
+// one pass finds the runs of rows in time order and where each holds rows of the span
+// (ValueLogStretches), a second reads only those parts and merges them by time. Headers (the
+// log has one after each rotation) and rows of other channels are passed over; damaged or
+// foreign lines among the rows read are skipped and counted, with one warning for all of them
+// (category pelun.history). A log that does not exist yet fills nothing, silently; one that is
+// no regular file (a pipe, a device) is not read, and a warning says so. Opening never waits.
 SeedReport seedFromValueLog(const QString &path, int hours, const HistoryMap &histories,
-                            qint64 nowMs = QDateTime::currentMSecsSinceEpoch());
+                            qint64 nowMs = QDateTime::currentMSecsSinceEpoch(),
+                            const ValueLogReading &reading = {});

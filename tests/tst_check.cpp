@@ -3,8 +3,11 @@
 #include "IniSyntax.h"
 #include "KeyFileCheck.h"
 #include "KnownKeys.h"
+#include "ValueLogCheck.h"
 
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +48,8 @@ private slots:
     void syntaxErrors();
     void keyFile_data();
     void keyFile();
+    void valueLog_data();
+    void valueLog();
 };
 
 void CheckTest::findings_data()
@@ -433,6 +438,41 @@ void CheckTest::keyFile()
         : QStringList { QString(finding).replace(QStringLiteral("{dir}"), file.folder()) };
     QCOMPARE(findings, expected);
     QVERIFY(!findings.join(QString()).contains(QStringLiteral("cret")));
+}
+
+void CheckTest::valueLog_data()
+{
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("finding");
+    QTest::newRow("a regular file") << "file" << QString();
+    QTest::newRow("not there yet") << "" << QString();
+    QTest::newRow("a named pipe")
+        << "pipe"
+        << "Pelun.ini: [General] Value Log: {dir}/values.csv is no regular file; the histories "
+           "are not filled from it, and as a named pipe it is written only while a program "
+           "reads it";
+    QTest::newRow("a folder") << "folder"
+                              << "Pelun.ini: [General] Value Log: {dir}/values.csv is no regular "
+                                 "file; the histories are not filled from it";
+}
+
+void CheckTest::valueLog()
+{
+    QFETCH(QString, made);
+    QFETCH(QString, finding);
+    const IniFile file { QByteArray() };
+    const QString path = file.folder() + QStringLiteral("/values.csv");
+    if (made == QLatin1String("file"))
+        file.writeBeside(QStringLiteral("values.csv"), "time\r\n");
+    else if (made == QLatin1String("pipe"))
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (made == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    file.writeBeside(QStringLiteral("Pelun.ini"), "[General]\nValue Log=" + path.toUtf8() + "\n");
+    const QStringList expected = finding.isEmpty()
+        ? QStringList()
+        : QStringList { QString(finding).replace(QStringLiteral("{dir}"), file.folder()) };
+    QCOMPARE(findingsOf(checkValueLog(*file.open())), expected);
 }
 
 QTEST_GUILESS_MAIN(CheckTest)

@@ -9,6 +9,9 @@
 
 #include <ctime>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qint64 minuteMs = 60 * 1000;
@@ -57,6 +60,138 @@ QStringList kept(const ChannelHistory &history)
     return lines;
 }
 
+// The process's peak resident memory so far, in bytes.
+qint64 peakResidentBytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// Each history's values counted per 10 s slot of their arrival, as the log's rows would give
+// them: the same whether a history keeps a slot value by value or as a summary.
+using SlotCounts = QMap<qint64, qint64>;
+
+SlotCounts slotCounts(const QVector<qint64> &times)
+{
+    SlotCounts counts;
+    for (const qint64 ms : times)
+        counts[ms / ChannelHistory::slotMs] += 1;
+    return counts;
+}
+
+SlotCounts slotCounts(const ChannelHistory &history)
+{
+    SlotCounts counts;
+    for (const HistoryRow &row : history.rows(0, now))
+        counts[row.firstMs / ChannelHistory::slotMs] += row.count;
+    return counts;
+}
+
+enum class Hostile {
+    TruncatedWhileLoading,
+    Pipe,
+    TornLastLine,
+    ClockBackDays,
+    ClockBackInWindow,
+    Sparse2GiB
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Hostile)
+
+namespace {
+
+// A value log that tries to crash, hang or flood the loading, and what it must load of it.
+struct HostileLog
+{
+    QString path;
+    QVector<qint64> loaded; // the arrival of every row that must reach the history
+    qint64 skipped = 0;
+    bool readable = true;
+    ValueLogReading reading;
+};
+
+const QString hostileModule = QStringLiteral("M");
+const QString hostileAddress = QStringLiteral("d.c");
+
+// Rows every `stepMs` from `fromMs` on, before `toMs`; those in the 12 h before `now` count
+// as loaded.
+QByteArray rowsOf(qint64 fromMs, qint64 toMs, qint64 stepMs, HostileLog *log)
+{
+    QByteArray rows;
+    for (qint64 ms = fromMs; ms < toMs; ms += stepMs) {
+        rows += logRow(ms, hostileModule, hostileAddress, double(ms % 991));
+        if (ms >= now - 12 * hourMs && ms <= now)
+            log->loaded.append(ms);
+    }
+    return rows;
+}
+
+HostileLog makeHostileLog(Hostile kind, const QTemporaryDir &dir)
+{
+    HostileLog log;
+    log.path = dir.filePath(QStringLiteral("values.csv"));
+    QByteArray text = header;
+    switch (kind) {
+    case Hostile::TruncatedWhileLoading: {
+        // Cut at a row's end after the first piece is read, as copytruncate would, but later.
+        text += rowsOf(now - 20 * hourMs, now - 6 * hourMs, 2000, &log);
+        const qint64 cut = text.size();
+        HostileLog dropped;
+        text += rowsOf(now - 6 * hourMs, now, 2000, &dropped);
+        log.reading.chunkBytes = 4096;
+        log.reading.afterRead = [path = log.path, cut, done = false]() mutable {
+            if (!std::exchange(done, true))
+                QFile::resize(path, cut);
+        };
+        break;
+    }
+    case Hostile::Pipe:
+        // Opening it to read would wait for a writer, for ever.
+        ::mkfifo(QFile::encodeName(log.path).constData(), 0600);
+        log.readable = false;
+        return log;
+    case Hostile::TornLastLine:
+        text += rowsOf(now - 2 * hourMs, now, 5000, &log);
+        {
+            // Cut after its display value: five fields, a damaged line.
+            const QByteArray row = logRow(now - 1000, hostileModule, hostileAddress, 12);
+            text += row.left(row.lastIndexOf(',', row.lastIndexOf(',') - 1));
+            log.skipped = 1;
+        }
+        break;
+    case Hostile::ClockBackDays:
+        // 20 000 rows of 6 h ago, then the clock set back two days for longer, so that the
+        // middle of the file is stamped two days back, then right again.
+        text += rowsOf(now - 8 * hourMs, now - 8 * hourMs + 20000 * 450, 450, &log);
+        text += rowsOf(now - 54 * hourMs, now - 54 * hourMs + 30000 * 450, 450, &log);
+        text += rowsOf(now - 5 * hourMs, now, 10000, &log);
+        break;
+    case Hostile::ClockBackInWindow:
+        // Half an hour stamped twice: the later run's rows go between the earlier one's.
+        text += rowsOf(now - 3 * hourMs, now - 1 * hourMs, 1000, &log);
+        text += rowsOf(now - 90 * minuteMs + 500, now, 1000, &log);
+        break;
+    case Hostile::Sparse2GiB: {
+        // 2 GiB of nothing (a hole, no line feed), then a header and the rows of the last hour.
+        QFile file(log.path);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(2) << 30))
+            return {};
+        file.seek(file.size());
+        const QByteArray rows = rowsOf(now - hourMs, now, 3000, &log);
+        file.write(header + rows);
+        // The hole and the header after it are one damaged line, but before the rows of the
+        // window, so never parsed as a row.
+        return log;
+    }
+    }
+    if (writeLog(dir, text) != log.path)
+        return {};
+    return log;
+}
+
 } // namespace
 
 // Histories filled at start from the value log: which rows are taken, what is skipped and
@@ -71,6 +206,8 @@ private slots:
     void readsOnlyTheRowsOfTheWindow();
     void missingLogFillsNothing();
     void unreadableLogIsNamed();
+    void hostileLogs_data();
+    void hostileLogs();
     void lines_data();
     void lines();
     void times_data();
@@ -195,6 +332,44 @@ void HistorySeedTest::unreadableLogIsNamed()
     QVERIFY(
         warnings.last().startsWith(QStringLiteral("Value log %1 cannot be read").arg(dir.path())));
     QVERIFY(history.isEmpty());
+}
+
+void HistorySeedTest::hostileLogs_data()
+{
+    QTest::addColumn<Hostile>("kind");
+    QTest::newRow("truncated while loading") << Hostile::TruncatedWhileLoading;
+    QTest::newRow("a pipe") << Hostile::Pipe;
+    QTest::newRow("torn last line") << Hostile::TornLastLine;
+    QTest::newRow("clock set back two days") << Hostile::ClockBackDays;
+    QTest::newRow("clock set back half an hour") << Hostile::ClockBackInWindow;
+    QTest::newRow("2 GiB, sparse") << Hostile::Sparse2GiB;
+}
+
+// Logs that a rotation, a mistake or a clock left behind: each loads what it holds of the
+// window, each value in its slot of time, with memory bounded and no wait.
+void HistorySeedTest::hostileLogs()
+{
+    QFETCH(Hostile, kind);
+    const CategoryWarnings warnings("pelun.history");
+    QTemporaryDir dir;
+    const HostileLog log = makeHostileLog(kind, dir);
+    QVERIFY(!log.path.isEmpty());
+    ChannelHistory history(12);
+    const qint64 peakBefore = peakResidentBytes();
+    const SeedReport report = seedFromValueLog(
+        log.path, 12, { { { hostileModule, hostileAddress }, &history } }, now, log.reading);
+    const qint64 grown = peakResidentBytes() - peakBefore;
+    QVERIFY2(grown <= qint64(64) << 20, qPrintable(QString::number(grown)));
+    QCOMPARE(report.failure.isEmpty(), log.readable);
+    QCOMPARE(report.taken, qint64(log.loaded.size()));
+    QCOMPARE(report.skipped, log.skipped);
+    QCOMPARE(warnings.count(), log.readable && log.skipped == 0 ? 0 : 1);
+    if (!log.readable)
+        QCOMPARE(warnings.last(),
+                 QStringLiteral("Value log %1 cannot be read (it is no regular file); the "
+                                "histories start empty")
+                     .arg(log.path));
+    QCOMPARE(slotCounts(history), slotCounts(log.loaded));
 }
 
 void HistorySeedTest::lines_data()

@@ -56,8 +56,13 @@ private slots:
     void failedSaveKeepsTheEarlierFile();
     void contentThatCannotBeMadeKeepsTheEarlierFile();
     void saveIntoAPipe();
+    void saveIntoAPipeThatNothingReads();
 
     void linesAreAppended();
+    void tornLastLineIsEnded_data();
+    void tornLastLineIsEnded();
+    void pipeWithoutReaderIsNotWaitedFor();
+    void logIntoAPipe();
     void unopenableLogSaysWhy();
     void partlyWrittenLineIsCutOff();
     void logOnADeviceThatTakesNothing();
@@ -131,6 +136,17 @@ void SavedFilesTest::saveIntoAPipe()
     QVERIFY(!QFileInfo(path).isFile());
 }
 
+// Opening a pipe to write would wait for a reader, for ever: it fails at once instead.
+void SavedFilesTest::saveIntoAPipeThatNothingReads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    const QString failure = SaveToFile::write(path, writing("nobody"));
+    QVERIFY2(failure.startsWith(QString::fromLocal8Bit(std::strerror(ENXIO))), qPrintable(failure));
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
 void SavedFilesTest::linesAreAppended()
 {
     QTemporaryDir dir;
@@ -153,6 +169,75 @@ void SavedFilesTest::linesAreAppended()
     // Emptied from outside: empty again, for a header to go first.
     QVERIFY(QFile::resize(path, 0));
     QVERIFY(again.isEmpty());
+}
+
+// A line that an earlier run left without its line end (a crash in the middle of a write) is
+// ended by the next run's first append, so that the new line stands on its own.
+void SavedFilesTest::tornLastLineIsEnded_data()
+{
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<bool>("emptiedMeanwhile");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("no line end") << QByteArray("h\r\n1,a") << false
+                                 << QByteArray("h\r\n1,a\r\n2,b\r\n");
+    QTest::newRow("a carriage return alone")
+        << QByteArray("h\r\n1,a\r") << false << QByteArray("h\r\n1,a\r\n2,b\r\n");
+    QTest::newRow("whole lines") << QByteArray("h\r\n1,a\r\n") << false
+                                 << QByteArray("h\r\n1,a\r\n2,b\r\n");
+    QTest::newRow("emptied after opening")
+        << QByteArray("h\r\n1,a") << true << QByteArray("2,b\r\n");
+}
+
+void SavedFilesTest::tornLastLineIsEnded()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(bool, emptiedMeanwhile);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("values.csv"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+    }
+    WholeLineFile log;
+    QCOMPARE(log.open(path), QString());
+    if (emptiedMeanwhile)
+        QVERIFY(QFile::resize(path, 0));
+    QCOMPARE(log.append(QStringLiteral("2,b\r\n")), QString());
+    QTEST(contentsOf(path), "expected");
+}
+
+// A pipe that nothing reads fails at once, with the reason, rather than wait for a reader.
+void SavedFilesTest::pipeWithoutReaderIsNotWaitedFor()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    WholeLineFile log;
+    const QString failure = log.open(path);
+    QVERIFY2(failure.startsWith(QString::fromLocal8Bit(std::strerror(ENXIO))), qPrintable(failure));
+    QVERIFY(!log.isOpen());
+}
+
+// A pipe that is read gets the lines, and one header: it has no size to ask.
+void SavedFilesTest::logIntoAPipe()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    WholeLineFile log;
+    QCOMPARE(log.open(path), QString());
+    QVERIFY(log.isEmpty());
+    QCOMPARE(log.append(QStringLiteral("h\r\n1,a\r\n")), QString());
+    QVERIFY(!log.isEmpty());
+    QCOMPARE(log.append(QStringLiteral("2,b\r\n")), QString());
+    char received[64] = {};
+    const ssize_t got = ::read(reader, received, sizeof received);
+    ::close(reader);
+    QCOMPARE(QByteArray(received, int(got)), QByteArray("h\r\n1,a\r\n2,b\r\n"));
 }
 
 void SavedFilesTest::unopenableLogSaysWhy()

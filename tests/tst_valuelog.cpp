@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 using Rows = QList<QStringList>;
 
 namespace {
@@ -188,15 +190,24 @@ void ValueLogTest::unwritableLogLeavesTheMonitorMeasuring_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("error");
-    QTest::newRow("cannot be opened") << QStringLiteral("no such folder/values.csv") << ENOENT;
-    QTest::newRow("every write fails") << QStringLiteral("/dev/full") << ENOSPC;
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("cannot be opened")
+        << QStringLiteral("no such folder/values.csv") << ENOENT << false;
+    QTest::newRow("every write fails") << QStringLiteral("/dev/full") << ENOSPC << false;
+    // Opening it to write would wait for a reader, for ever.
+    QTest::newRow("a pipe that nothing reads") << QStringLiteral("values.pipe") << ENXIO << true;
 }
 
 void ValueLogTest::unwritableLogLeavesTheMonitorMeasuring()
 {
     QFETCH(QString, path);
     QFETCH(int, error);
-    startMonitor(QDir::isAbsolutePath(path) ? path : files->folder() + QLatin1Char('/') + path);
+    QFETCH(bool, pipe);
+    const QString where
+        = QDir::isAbsolutePath(path) ? path : files->folder() + QLatin1Char('/') + path;
+    if (pipe)
+        QVERIFY(::mkfifo(QFile::encodeName(where).constData(), 0600) == 0);
+    startMonitor(where);
     QVERIFY(waitForValues(4));
     QCOMPARE(warnings->count(), 1);
     QVERIFY2(warnings->last().startsWith(QStringLiteral("Value log "))
