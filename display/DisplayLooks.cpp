@@ -57,7 +57,7 @@ void drawStaleVeil(QPainter &painter, const QSize &area)
 }
 
 void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &staleReason,
-                      const QString &errorText)
+                      const QString &errorText, bool latched)
 {
     if (staleReason.isEmpty() && errorText.isEmpty())
         return;
@@ -66,7 +66,8 @@ void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &stale
     font.setPixelSize(lineHeight - notePadding);
     const QFont before = painter.font();
     const QPen pen = painter.pen();
-    QRect line(0, 0, area.width(), lineHeight);
+    const int inset = latched ? latchedBorderWidth(area) : 0;
+    QRect line(inset, inset, area.width() - 2 * inset, lineHeight);
     for (const auto &[text, colour, bold] : { std::tuple { staleReason, staleNoteColour, true },
                                               std::tuple { errorText, errorNoteColour, false } }) {
         if (text.isEmpty())
@@ -141,7 +142,7 @@ public:
         return digitShare * std::max(1, int(points / ratio)) * pixelsPerPoint;
     }
     double capitals(int pixelSize) const { return capitalShare * pixelSize; }
-    int largestNotePixels() const { return int(largestNoteCapitals / capitalShare); }
+    int largestLatchedPixels() const { return int(largestNoteCapitals / capitalShare); }
 
 private:
     QSizeF main;
@@ -209,7 +210,7 @@ LatchedNoteLayout latchedNoteLayout(const QSize &area, const QString &text)
     const TextHeights heights;
     const int border = latchedBorderWidth(area);
     const QRect inside = QRect(QPoint(0, 0), area).adjusted(border, border, -border, -border);
-    const int largestPixels = heights.largestNotePixels();
+    const int largestPixels = heights.largestLatchedPixels();
     double bestDigits = 0.0;
     const auto consider = [&](const LatchedNoteLayout &layout) {
         const double digits = heights.digits(layout.readout);
@@ -286,8 +287,7 @@ void drawFocusFrame(QPainter &painter, const QSize &area)
     const QRect line = QRect(QPoint(0, 0), area).adjusted(inset, inset, -inset - 1, -inset - 1);
     if (line.width() <= 0 || line.height() <= 0)
         return;
-    const QPen before = painter.pen();
-    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
@@ -296,6 +296,5 @@ void drawFocusFrame(QPainter &painter, const QSize &area)
     dashes.setDashPattern({ 2.0, 2.0 });
     painter.setPen(dashes);
     painter.drawRect(line);
-    painter.setPen(before);
-    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.restore();
 }

@@ -23,9 +23,10 @@ void drawStaleVeil(QPainter &painter, const QSize &area);
 
 // Small lines of text along the top edge, each on a pale band so that it stays legible over
 // the trace and the digits: the stale reason first (in bold), then the error text; an empty
-// text takes no line. Long texts are cut with an ellipsis at the display's width.
+// text takes no line. Long texts are cut with an ellipsis at the display's width. Inside the
+// latched border when there is one, so that it does not cover them.
 void drawDisplayNotes(QPainter &painter, const QSize &area, const QString &staleReason,
-                      const QString &errorText);
+                      const QString &errorText, bool latched = false);
 
 // The mark of an alarm that is no longer standing but not yet acknowledged, in two parts: its
 // note, `text` (the level's name and the time the value entered it) in bold on an opaque plate
@@ -57,7 +58,8 @@ void drawLatchedBorder(QPainter &painter, const QSize &area, const QColor &colou
 int latchedBorderWidth(const QSize &area);
 
 // The frame of the panel that has the keyboard's focus: dashes of black on white, inside the
-// room of the latched border, so that both show at once and neither is told by colour.
+// room of the latched border, so that both show at once and neither is told by colour. It is
+// drawn under the notes and the latched alarm's note, which it would cover at their edges.
 void drawFocusFrame(QPainter &painter, const QSize &area);
 int focusFrameWidth();
 

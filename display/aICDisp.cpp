@@ -124,8 +124,8 @@ void aICDisp::paintEvent(QPaintEvent *)
     coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
     drawBackground(painter);
     // A latched alarm's note takes its room from the readout, below or beside it, and goes
-    // over the trace and the stale veil so that it stays legible; its border goes over them,
-    // and the focus frame over everything.
+    // over the trace, the stale veil and the focus frame so that it stays legible; its border
+    // goes over everything.
     const ChannelState::Alarm *latched
         = channel && channel->alarm().unacknowledged && !channel->alarm().standing
         ? &channel->alarm()
@@ -147,13 +147,14 @@ void aICDisp::paintEvent(QPaintEvent *)
     const QString staleReason = channel ? channel->staleReason() : QString();
     if (!staleReason.isEmpty())
         drawStaleVeil(painter, size());
-    drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
+    if (focusShown)
+        drawFocusFrame(painter, size());
+    drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString(),
+                     latched != nullptr);
     if (latched) {
         latchedMark.drawNote(painter, size(), *latched);
         drawLatchedBorder(painter, size(), latched->level->Color);
     }
-    if (focusShown)
-        drawFocusFrame(painter, size());
 }
 
 // The background, then the grid over it. Without scaling, a grid line is one pixel high and

@@ -24,6 +24,8 @@ private slots:
     void shownAtTheUsualSizes();
     void clearOfTheStaleHatch_data();
     void clearOfTheStaleHatch();
+    void staleReasonInsideTheFrames_data();
+    void staleReasonInsideTheFrames();
     void borderWithoutColour_data();
     void borderWithoutColour();
 };
@@ -274,6 +276,39 @@ void LatchedNoteTest::clearOfTheStaleHatch()
     const QImage stale = display.picture();
     QVERIFY(stale.pixelColor(size.width() / 2, size.height() / 3) != normalColour);
     QCOMPARE(stale.copy(plate), current);
+}
+
+void LatchedNoteTest::staleReasonInsideTheFrames_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("focused");
+    for (const bool focused : { false, true }) {
+        for (const QSize &size : { QSize(177, 70), QSize(292, 134), QSize(800, 500) })
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2%3")
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(focused ? QStringLiteral(" focused") : QString())))
+                << size << focused;
+    }
+}
+
+// Neither the latched border nor the focus frame covers the stale reason: its line, inside
+// the border, has the ink of a whole line of text.
+void LatchedNoteTest::staleReasonInsideTheFrames()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, focused);
+    LatchedDisplay display(size);
+    display.latch(9.5, 5.0);
+    display.channel.setStaleReason(QStringLiteral("disconnected"));
+    display.widget.setFocusShown(focused);
+    const QImage image = display.picture();
+    const int frames = latchedBorderWidth(size);
+    const int line = noteLineHeight(size.height());
+    const auto [top, bottom] = inkRows(image, QRect(frames, frames, size.width() / 2, line));
+    QVERIFY(top >= frames);
+    QVERIFY2(bottom - top + 1 >= (line - 2) * 6 / 10,
+             qPrintable(QStringLiteral("ink in rows %1 to %2").arg(top).arg(bottom)));
 }
 
 void LatchedNoteTest::borderWithoutColour_data()

@@ -30,7 +30,7 @@ private:
     aIC *focused() const;
     QImage displayOf(const QString &name) const;
     // Whether the frame's dashes, black and white, are on the display: the ring of its
-    // width inside the latched border's room, along the left edge.
+    // width inside the latched border's room, along the top edge.
     static bool framed(const QImage &display);
 
     std::unique_ptr<MonitorRig> rig;
@@ -97,10 +97,10 @@ QImage PanelFocusTest::displayOf(const QString &name) const
 
 bool PanelFocusTest::framed(const QImage &display)
 {
-    const int x = latchedBorderWidth(display.size()) + focusFrameWidth() / 2;
+    const int y = latchedBorderWidth(display.size()) + focusFrameWidth() / 2;
     int black = 0;
     int white = 0;
-    for (int y = display.height() / 4; y < display.height() * 3 / 4; ++y) {
+    for (int x = display.width() / 4; x < display.width() * 3 / 4; ++x) {
         black += display.pixelColor(x, y) == Qt::black;
         white += display.pixelColor(x, y) == Qt::white;
     }

@@ -111,13 +111,13 @@ void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &back
 
     if (!looks.staleReason.isEmpty())
         drawStaleVeil(painter, size);
-    drawDisplayNotes(painter, size, looks.staleReason, looks.errorText);
+    if (looks.focused)
+        drawFocusFrame(painter, size);
+    drawDisplayNotes(painter, size, looks.staleReason, looks.errorText, latched);
     if (latched) {
         drawLatchedNote(painter, note, looks.latchedColour);
         drawLatchedBorder(painter, size, looks.latchedColour);
     }
-    if (looks.focused)
-        drawFocusFrame(painter, size);
 }
 
 void drawReferenceReadout(QPainter &painter, const QSize &size, double value)

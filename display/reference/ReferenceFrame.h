@@ -26,10 +26,10 @@ struct ReferenceLooks
     bool focused = false; // its panel has the keyboard's focus
 };
 
-// The frame as above with the looks: a latched alarm's note below a readout that leaves it
-// room, over the trace and the stale veil and notes, and the latched alarm's border over
-// them; the focus frame over everything. A display without a value is drawn with a NaN `value` (its
-// readout is dashes), an empty `history` and a white background.
+// The frame as above with the looks: the stale veil over the frame, the focus frame over it,
+// then the notes; a latched alarm's note below or beside a readout that leaves it room, over
+// all of them, and its border over everything. A display without a value is drawn with a NaN
+// `value` (its readout is dashes), an empty `history` and a white background.
 void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
                         double value, const QVector<double> &history, const ReferenceLooks &looks);
 // The readout of `value` alone, as drawReferenceFrame draws it into a frame of `size`, with
