@@ -10,6 +10,7 @@
 #include "ConnectionWatch.h"
 #include "FrameClock.h"
 #include "OffViewAlarms.h"
+#include "PanelNavigation.h"
 #include "Session.h"
 #include "ValueWatch.h"
 #include "WindowActions.h"
@@ -104,7 +105,8 @@ Body::~Body()
 
 // The grid scrolls once the window cannot show every panel readable: the displays never get
 // smaller than their digits need to be read, so no channel is ever out of reach. The grid and
-// the scrolled area show the window's own background.
+// the scrolled area show the window's own background. The keyboard moves between the panels
+// in the order of their cells.
 void Body::placePanels()
 {
     panelArea->viewport()->setAutoFillBackground(false);
@@ -112,6 +114,7 @@ void Body::placePanels()
     const QSize readable = readableDisplaySize();
     const QVector<aIC *> &panels = session.panels();
     const QVector<ModuleConfig> &modules = session.modules();
+    QVector<PanelNavigation::Placed> placed;
     for (int index = 0; index < panels.size(); ++index) {
         aIC *panel = panels.at(index);
         const ModuleConfig &module = modules.at(index);
@@ -122,7 +125,9 @@ void Body::placePanels()
             panel->setStyleSheet(module.styleSheet);
         panel->setFrameClock(clock);
         panel->setDisplayMinimumSize(readable);
+        placed.append({ panel, module.cell });
     }
+    new PanelNavigation(placed, this);
 }
 
 // "3 configuration problems" before the status line, listed in its tooltip and, on a click, in a

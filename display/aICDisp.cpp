@@ -58,6 +58,14 @@ void aICDisp::setChannel(const ChannelState *shown)
     channelChanged();
 }
 
+void aICDisp::setFocusShown(bool shown)
+{
+    if (shown == focusShown)
+        return;
+    focusShown = shown;
+    channelChanged();
+}
+
 void aICDisp::setFrameClock(FrameClock *windowClock)
 {
     if (clock)
@@ -125,30 +133,38 @@ void aICDisp::paint()
     coord.setPixelRect(0.0, 0.0, width(), height());
     coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
     drawBackground(painter);
-    // A latched alarm's note lies under the digits and the trace, so that it never hides the
-    // value; its border goes over everything.
+    // A latched alarm's note takes its room from the readout, below or beside it, and goes
+    // over the trace, the stale veil and the focus frame so that it stays legible; its border
+    // goes over everything.
     const ChannelState::Alarm *latched
         = channel && channel->alarm().unacknowledged && !channel->alarm().standing
         ? &channel->alarm()
         : nullptr;
-    if (latched)
-        latchedMark.drawNote(painter, size(), *latched);
+    const QRect readoutArea = latched ? latchedMark.layout(size(), *latched).readout : rect();
 
     painter.setPen(readoutColour);
     // A NaN has no digits: its readout is the dashes of "no value".
     const bool hasValue = channel && channel->hasValue();
     const double shown
         = hasValue ? channel->displayValue() : std::numeric_limits<double>::quiet_NaN();
-    readout.draw(painter, size(), mainDigits(shown), extraDigits(shown), readoutRange(shown));
+    painter.translate(readoutArea.topLeft());
+    readout.draw(painter, readoutArea.size(), mainDigits(shown), extraDigits(shown),
+                 readoutRange(shown));
+    painter.translate(-readoutArea.topLeft());
     if (hasValue)
         drawTrace(painter);
 
     const QString staleReason = channel ? channel->staleReason() : QString();
     if (!staleReason.isEmpty())
         drawStaleVeil(painter, size());
-    drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString());
-    if (latched)
+    if (focusShown)
+        drawFocusFrame(painter, size());
+    drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString(),
+                     latched != nullptr);
+    if (latched) {
+        latchedMark.drawNote(painter, size(), *latched);
         drawLatchedBorder(painter, size(), latched->level->Color);
+    }
 }
 
 // The background, then the grid over it. Without scaling, a grid line is one pixel high and

@@ -38,6 +38,8 @@ public:
     // clock of its own.
     void setFrameClock(FrameClock *clock);
     FrameClock *frameClock() const { return clock; }
+    // Whether the display draws the frame of the keyboard's focus: its panel has the focus.
+    void setFocusShown(bool shown);
 
     // Readout texts of a display value: one decimal digit at the power of ten n; tens (or a
     // blank), units, point and tenths; hundredths and thousandths.
@@ -69,4 +71,5 @@ private:
     TracePoints trace;
     ReadoutPainter readout { this };
     LatchedAlarmMark latchedMark;
+    bool focusShown = false;
 };

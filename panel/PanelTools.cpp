@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -117,6 +118,15 @@ bool PanelTools::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != panel)
         return false;
+    // The panel that Space would acknowledge shows it, also while its context menu is open or
+    // another window is active.
+    if (event->type() == QEvent::FocusIn)
+        display->setFocusShown(true);
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            display->setFocusShown(false);
+    }
     if (event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
         panel->acknowledge();

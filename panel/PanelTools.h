@@ -11,10 +11,12 @@ class QLabel;
 class QMenu;
 class QWidget;
 class aIC;
+class aICDisp;
 
 // What a panel offers the operator beyond its picture: the tooltip, kept up to date while it
 // shows, the context menu (also on the Menu key and Shift+F10 when the panel has the focus),
-// and acknowledging its alarm (a click on the level's name, Space, or the menu). Tooltip and
+// and acknowledging its alarm (a click on the level's name, Space, or the menu), which a
+// frame on its display shows to be the panel that has the focus. Tooltip and
 // context-menu requests that the panel's own widgets leave unhandled rise to the panel, where this
 // filter takes them.
 class PanelTools : public QObject
@@ -47,7 +49,7 @@ private:
 
     aIC *panel;
     QLabel *levelName;
-    QWidget *display;
+    aICDisp *display;
     QTimer tooltipRefresh;
     QPoint tipAt;
 };

@@ -2,6 +2,7 @@
 #include "AlarmJournal.h"
 #include "AlarmJournalDock.h"
 #include "AlarmMarkItem.h"
+#include "AlertLevel.h"
 #include "Body.h"
 #include "ChannelAlarmHistory.h"
 #include "ChannelState.h"
@@ -50,10 +51,25 @@ QByteArray valueOf(const char *channel, double value)
     return QByteArray("d.") + channel + ">Pelun @GetValue " + QByteArray::number(value) + "\n";
 }
 
-// A corner inside the border that a latched alarm draws, and away from grid and readout.
+// A point inside the border that a latched alarm draws and the focus frame, and away from
+// grid and readout.
 QColor backgroundOf(const QImage &image)
 {
-    return image.pixelColor(4, image.height() / 2 + 1);
+    return image.pixelColor(latchedBorderWidth(image.size()) + focusFrameWidth() + 1,
+                            image.height() / 2 + 1);
+}
+
+// The same, clear of the plate of the latched alarm's note in the bottom left corner; and the
+// plate is there.
+QColor backgroundBesideNote(const QImage &image, const ChannelState::Alarm &alarm)
+{
+    const QRect plate = latchedNoteLayout(image.size(), alarm.label()).plate;
+    if (plate.isEmpty() || image.pixelColor(plate.topLeft()) != alarm.level->Color)
+        return QColor();
+    const int y = image.height() / 2 + 1;
+    if (y < plate.top())
+        return backgroundOf(image);
+    return image.pixelColor(plate.right() + 2, y);
 }
 
 QColor borderOf(const QImage &image)
@@ -136,7 +152,7 @@ void AlarmsTest::latchedUntilAcknowledged()
     // The value leaves the alarm level: the alarm stays, and the panel says which and when.
     window.rig.exchange(valueOf("r", 5));
     QImage latched = window.displayOf(0);
-    QCOMPARE(backgroundOf(latched), normalColour);
+    QCOMPARE(backgroundBesideNote(latched, window.panel(0)->channel()->alarm()), normalColour);
     QCOMPARE(borderOf(latched), alarmColour);
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 1 unacknowledged"));
     QTRY_COMPARE_WITH_TIMEOUT(window.alarmList()->text(), raised, 2000);

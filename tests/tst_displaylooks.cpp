@@ -326,49 +326,51 @@ void DisplayLooksTest::latchedNoteLeavesTheDigits_data()
     QTest::newRow("400 wide") << 400;
 }
 
-// A latched alarm's note lies under the digits: at every height no pixel of their ink gets
-// lighter, and a display too low for the note below the digits shows none.
+// A latched alarm's note never covers the digits: the readout gives up the height of the
+// note's plate, and no pixel of the digits' ink lies on the plate. The plate stays inside the
+// border, and from the displays of a 100-panel window up there is a note.
 void DisplayLooksTest::latchedNoteLeavesTheDigits()
 {
     QFETCH(int, width);
-    const QColor alarmColour(255, 180, 180);
-    ReferenceLooks latched;
-    latched.latchedAlarm = QStringLiteral("Alarm 14:02:11");
-    latched.latchedColour = alarmColour;
-    // A pixel of the digits' ink, and one that the note's band or text would have made much
-    // lighter (Qt's text blending shifts a pixel by a few levels with what lies under it).
-    const auto ink = [](QRgb pixel) { return qGray(pixel) < 64; };
-    const auto lighter = [](QRgb marked, QRgb plain) { return qGray(marked) > qGray(plain) + 32; };
+    const QString label = QStringLiteral("Alarm 14:02:11");
     for (int height = 16; height <= 160; ++height) {
         const QSize size(width, height);
+        const LatchedNoteLayout note = latchedNoteLayout(size, label);
+        const QString at = QStringLiteral("%1 x %2").arg(width).arg(height);
+        if (height >= 70)
+            QVERIFY2(!note.lines.isEmpty(), qPrintable("no note at " + at));
+        if (note.lines.isEmpty()) {
+            QCOMPARE(note.readout, QRect(QPoint(0, 0), size));
+            continue;
+        }
+        const int border = latchedBorderWidth(size);
+        QVERIFY2(QRect(QPoint(0, 0), size)
+                     .adjusted(border, border, -border, -border)
+                     .contains(note.plate),
+                 qPrintable("plate over the border at " + at));
+        QVERIFY2(!note.readout.intersects(note.plate),
+                 qPrintable("readout over the plate at " + at));
         for (const double value : { 5.0, 8.888, 0.111 }) {
-            // Qt draws a glyph differently the first time: the first frame warms the fonts.
-            QImage warming(size, QImage::Format_ARGB32_Premultiplied);
-            QImage plain(size, QImage::Format_ARGB32_Premultiplied);
-            QImage marked(size, QImage::Format_ARGB32_Premultiplied);
-            for (auto [image, looks] :
-                 { std::pair { &warming, latched }, std::pair { &plain, ReferenceLooks() },
-                   std::pair { &marked, latched } }) {
-                QPainter painter(image);
-                drawReferenceFrame(painter, size, Qt::white, value, {}, looks);
-            }
-            int hidden = 0;
-            int band = 0;
-            // Inside the border, at most 4 pixels wide, which may touch digits at the edge.
-            for (int y = 4; y < height - 4; ++y) {
-                for (int x = 4; x < width - 4; ++x) {
-                    hidden
-                        += ink(plain.pixel(x, y)) && lighter(marked.pixel(x, y), plain.pixel(x, y));
-                    band += y >= height - noteLineHeight(height)
-                        && marked.pixelColor(x, y) == alarmColour;
+            QImage readout(size, QImage::Format_ARGB32_Premultiplied);
+            readout.fill(Qt::white);
+            QPainter painter(&readout);
+            painter.setPen(Qt::black);
+            painter.translate(note.readout.topLeft());
+            drawReferenceReadout(painter, note.readout.size(), value);
+            painter.end();
+            int covered = 0;
+            int ink = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const bool dark = qGray(readout.pixel(x, y)) < 192;
+                    ink += dark;
+                    covered += dark && note.plate.contains(x, y);
                 }
             }
-            const QString at = QStringLiteral("%1 at %2 x %3").arg(value).arg(width).arg(height);
-            QVERIFY2(hidden == 0, qPrintable(QString::number(hidden) + " pixels hidden of " + at));
-            // Where the note would run through the digits' middle there is none; from the
-            // displays of a 100-panel window up there is one.
-            if (height <= 45 || height >= 70)
-                QVERIFY2((band > 0) == (height >= 70), qPrintable("note band of " + at));
+            QVERIFY2(ink > 0, qPrintable("no digits at " + at));
+            QVERIFY2(covered == 0,
+                     qPrintable(QString::number(covered) + " pixels of " + QString::number(value)
+                                + " under the plate at " + at));
         }
     }
 }

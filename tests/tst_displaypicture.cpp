@@ -315,19 +315,34 @@ void DisplayPictureTest::noValueYet()
 void DisplayPictureTest::latchedAlarm_data()
 {
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<bool>("focused");
+    for (const QSize &size : { QSize(177, 70), QSize(232, 143), QSize(480, 340), QSize(1600, 1000),
+                               QSize(90, 220), QSize(384, 25), QSize(45, 20), QSize(12, 6) })
+        QTest::newRow(qPrintable(sizeName(size))) << size << false << false;
     for (const QSize &size :
-         { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(45, 20), QSize(12, 6) })
-        QTest::newRow(qPrintable(sizeName(size))) << size;
+         { QSize(177, 70), QSize(232, 143), QSize(384, 25), QSize(1600, 1000) }) {
+        QTest::newRow(qPrintable(sizeName(size) + QStringLiteral(" stale")))
+            << size << true << false;
+        QTest::newRow(qPrintable(sizeName(size) + QStringLiteral(" focused")))
+            << size << false << true;
+    }
+    QTest::newRow("12x6 focused") << QSize(12, 6) << false << true;
 }
 
 // A latched alarm's mark, and the mark of the same level entered again later, each over
-// three paints.
+// three paints; over the stale veil and under the focus frame.
 void DisplayPictureTest::latchedAlarm()
 {
     QFETCH(QSize, size);
+    QFETCH(bool, stale);
+    QFETCH(bool, focused);
     ShownDisplay display(size, historyEndingAt(5.0, 150));
     // Marks above capitals reach over the note's line.
     display.table.levels[1].Name = QStringLiteral("\u00c5\u0178 Alarm");
+    // A new value ends a stale spell: the reason is given after the values.
+    const QString staleReason = stale ? QStringLiteral("disconnected") : QString();
+    display.widget.setFocusShown(focused);
     const auto latchAt = [&display](qint64 atMs) {
         for (const double v : { 9.5, 5.0 }) {
             display.channel.pushValue(QString::number(v), v, atMs);
@@ -340,6 +355,7 @@ void DisplayPictureTest::latchedAlarm()
     QVector<QVector<double>> histories;
     for (const qint64 atMs : { 0, 61000 }) {
         latchAt(atMs);
+        display.channel.setStaleReason(staleReason);
         for (int k = 0; k < 3; ++k) {
             shown << display.widget.grab().toImage();
             labels << display.channel.alarm().label();
@@ -352,6 +368,8 @@ void DisplayPictureTest::latchedAlarm()
         ReferenceLooks latched;
         latched.latchedAlarm = labels.at(k);
         latched.latchedColour = alarm;
+        latched.staleReason = staleReason;
+        latched.focused = focused;
         const QImage expected = plainDrawingOf(display.widget, normal, histories.at(k).last(),
                                                histories.at(k), latched);
         const Difference difference = compare(shown.at(k), expected);

@@ -95,11 +95,14 @@ void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &back
         painter.drawLine(scale.x(0), scale.y(k), scale.x(200), scale.y(k));
 
     const bool latched = !looks.latchedAlarm.isEmpty();
-    if (latched)
-        drawLatchedNote(painter, size, looks.latchedColour, looks.latchedAlarm);
+    const LatchedNoteLayout note = latched
+        ? latchedNoteLayout(size, looks.latchedAlarm)
+        : LatchedNoteLayout { {}, 0, 0, {}, QRect(QPoint(0, 0), size) };
 
     painter.setPen(Qt::black);
-    drawReadout(painter, size.width(), size.height(), value);
+    painter.translate(note.readout.topLeft());
+    drawReadout(painter, note.readout.width(), note.readout.height(), value);
+    painter.translate(-note.readout.topLeft());
 
     painter.setPen(QColor(230, 0, 255));
     for (int i = 0; i + 1 < history.size(); ++i)
@@ -108,9 +111,13 @@ void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &back
 
     if (!looks.staleReason.isEmpty())
         drawStaleVeil(painter, size);
-    drawDisplayNotes(painter, size, looks.staleReason, looks.errorText);
-    if (latched)
+    if (looks.focused)
+        drawFocusFrame(painter, size);
+    drawDisplayNotes(painter, size, looks.staleReason, looks.errorText, latched);
+    if (latched) {
+        drawLatchedNote(painter, note, looks.latchedColour);
         drawLatchedBorder(painter, size, looks.latchedColour);
+    }
 }
 
 void drawReferenceReadout(QPainter &painter, const QSize &size, double value)

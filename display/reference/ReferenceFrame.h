@@ -23,12 +23,13 @@ struct ReferenceLooks
     QString errorText; // empty: the last answer was good
     QString latchedAlarm; // the latched alarm's note ("Alarm 14:02:11"); empty: none
     QColor latchedColour; // its level's colour
+    bool focused = false; // its panel has the keyboard's focus
 };
 
-// The frame as above with the looks: a latched alarm's note over the grid, under the digits
-// and the trace; the stale veil and the notes over the frame; the latched alarm's border over
-// everything. A display without a value is drawn with a NaN `value` (its readout is dashes),
-// an empty `history` and a white background.
+// The frame as above with the looks: the stale veil over the frame, the focus frame over it,
+// then the notes; a latched alarm's note below or beside a readout that leaves it room, over
+// all of them, and its border over everything. A display without a value is drawn with a NaN
+// `value` (its readout is dashes), an empty `history` and a white background.
 void drawReferenceFrame(QPainter &painter, const QSize &size, const QColor &background,
                         double value, const QVector<double> &history, const ReferenceLooks &looks);
 // The readout of `value` alone, as drawReferenceFrame draws it into a frame of `size`, with
