@@ -14,13 +14,15 @@ QString clockTime(const QDateTime &at)
 } // namespace
 
 ConnectionWatch::ConnectionWatch(Kovra *kovra, const QString &nodeName,
-                                 const ConnectionSupervisor *supervisor, QObject *parent)
+                                 const ConnectionSupervisor *supervisor, Clock *clock,
+                                 QObject *parent)
     : QObject(parent)
     , kovra(kovra)
     , nodeName(nodeName)
     , supervisor(supervisor)
+    , clock(clock)
     , state(kovra->linkState())
-    , since(QDateTime::currentDateTime())
+    , since(clock->wallTime())
 {
     connect(kovra, &Kovra::LinkStateChanged, this, &ConnectionWatch::linkChanged);
     connect(kovra, &Kovra::ChallengeNotANumber, this, &ConnectionWatch::challengeNotANumber);
@@ -86,7 +88,7 @@ QString ConnectionWatch::statusText(Kovra::LinkState shown, bool withHistory) co
 void ConnectionWatch::linkChanged(Kovra::LinkState newState, const QString &reason)
 {
     state = newState;
-    since = QDateTime::currentDateTime();
+    since = clock->wallTime();
     if (newState == Kovra::LinkState::Lost)
         lastLoss = reason;
     if (newState == Kovra::LinkState::Connecting)

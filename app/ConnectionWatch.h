@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientLogging.h"
+#include "Clock.h"
 #include "Kovra.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ class ConnectionWatch : public QObject
 public:
     // `supervisor` may be null: the connection is then never brought back.
     ConnectionWatch(Kovra *kovra, const QString &nodeName, const ConnectionSupervisor *supervisor,
-                    QObject *parent = nullptr);
+                    Clock *clock = Clock::system(), QObject *parent = nullptr);
 
     bool loggedIn() const { return state == Kovra::LinkState::LoggedIn; }
     // One of connecting, connected, disconnected, reconnecting.
@@ -44,6 +45,7 @@ private:
     const Kovra *kovra;
     const QString nodeName;
     const ConnectionSupervisor *supervisor;
+    Clock *const clock;
     Kovra::LinkState state;
     QDateTime since;
     QString lastLoss;
