@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Body.h"
+#include "Clock.h"
 #include "Session.h"
 
 #include <QString>
@@ -9,12 +10,13 @@
 
 // The monitor as the program starts it: the session set up, its window, and the first
 // connection attempt. Without a key file there is neither window nor attempt, and `problem`
-// says why.
+// says why. Everything runs on `clock`.
 struct Monitor
 {
-    explicit Monitor(const QString &configFile)
+    explicit Monitor(const QString &configFile, Clock *clock = Clock::system())
         : session(configFile)
     {
+        session.setClock(clock);
         if (!session.setUp(&problem))
             return;
         window = std::make_unique<Body>(session);
