@@ -164,8 +164,8 @@ void Session::initSupervision()
 {
     const SupervisionConfig supervision = readSupervisionConfig(*config);
     if (supervision.reconnectIntervalMs > 0)
-        supervisor = new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, clock,
-                                              this);
+        supervisor
+            = new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, clock, this);
     // A connection that brings values is a good one: the wait starts over after it.
     if (supervisor) {
         for (const aIC *panel : qAsConst(panelList))

@@ -4,8 +4,8 @@
 #include "ConnectionWatch.h"
 #include "aIC.h"
 
-ValueWatch::ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config,
-                       Clock *clock, QObject *parent)
+ValueWatch::ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config, Clock *clock,
+                       QObject *parent)
     : QObject(parent)
     , panels(panels)
     , config(config)

@@ -27,8 +27,9 @@ void TestClock::timersFireInOrderAtTheirOwnTime()
     late.setSingleShot(true);
     early.setSingleShot(true);
     QVector<QPair<QString, qint64>> fired;
-    connect(&late, &ClockTimer::timeout, this,
-            [&] { fired.append({ QStringLiteral("late"), clock.monotonicMs() }); });
+    connect(&late, &ClockTimer::timeout, this, [&] {
+        fired.append({ QStringLiteral("late"), clock.monotonicMs() });
+    });
     connect(&early, &ClockTimer::timeout, this, [&] {
         fired.append({ QStringLiteral("early"), clock.monotonicMs() });
         // A timer started from inside another fires within the same advance when it is due.

@@ -1,5 +1,7 @@
 #include "Body.h"
+#include "BoundedWait.h"
 #include "ChannelState.h"
+#include "Kovra.h"
 #include "MonitorRig.h"
 #include "Session.h"
 #include "ValueAge.h"
@@ -12,7 +14,7 @@
 using Lines = QList<QByteArray>;
 
 // What the window tells of its connection, and what its panels send and do not send when
-// answers go wrong or stop coming: the real window on a loopback peer.
+// answers go wrong or stop coming: the real window on a loopback peer, on the rig's clock.
 class ConnectionWindowTest : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,17 @@ QString status(MonitorRig &rig)
     return label ? label->text() : QStringLiteral("<no status line>");
 }
 
+// The title starts with the connection's word; an alarm may follow it.
+bool titleBecomes(MonitorRig &rig, const QString &word)
+{
+    return waitUntil([&] { return rig.window().windowTitle().startsWith(dash + word); }, 5000);
+}
+
+QString clockTime(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("HH:mm:ss"));
+}
+
 } // namespace
 
 void ConnectionWindowTest::titleAndStatusFollowTheConnection()
@@ -68,14 +81,14 @@ void ConnectionWindowTest::titleAndStatusFollowTheConnection()
     rig.connect(&ok);
     QVERIFY(ok);
     QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
-    QVERIFY(status(rig).startsWith(QStringLiteral("connected, logged in \u00b7 ")));
-    QVERIFY(
-        status(rig).contains(QRegularExpression(QStringLiteral(" since \\d\\d:\\d\\d:\\d\\d"))));
+    QVERIFY(status(rig).startsWith(QStringLiteral("connected, logged in \u00b7 since ")
+                                   + clockTime(rig.clock.wallTime())));
 
+    rig.clock.advance(90'000);
     rig.peer.closeConnection();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return rig.window().windowTitle() == dash + QStringLiteral("disconnected"); }, 5000));
-    QVERIFY(status(rig).startsWith(QStringLiteral("disconnected \u00b7 ")));
+    QVERIFY(titleBecomes(rig, QStringLiteral("disconnected")));
+    QVERIFY(status(rig).startsWith(QStringLiteral("disconnected \u00b7 since ")
+                                   + clockTime(rig.clock.wallTime())));
     // The rig's server has exchanged lines with the monitor: it took the key.
     QVERIFY(status(rig).contains(QStringLiteral("last loss: closed by the server")));
     QVERIFY(!status(rig).contains(QStringLiteral("rig-key")));
@@ -89,16 +102,18 @@ void ConnectionWindowTest::reconnectingTellsTheNextAttempt()
     bool ok = false;
     rig.connect(&ok);
     QVERIFY(ok);
-    const QDateTime lostAt = QDateTime::currentDateTime();
+    const QDateTime lostAt = rig.clock.wallTime();
     rig.peer.closeConnection();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return rig.window().windowTitle() == dash + QStringLiteral("reconnecting"); }, 5000));
-    const QRegularExpressionMatch next
-        = QRegularExpression(QStringLiteral("attempt 1 at (\\d\\d:\\d\\d:\\d\\d) "))
-              .match(status(rig));
-    QVERIFY2(next.hasMatch(), qPrintable(status(rig)));
-    const QTime at = QTime::fromString(next.captured(1), QStringLiteral("HH:mm:ss"));
-    QVERIFY(qAbs(lostAt.time().addSecs(60).secsTo(at)) <= 2);
+    QVERIFY(titleBecomes(rig, QStringLiteral("reconnecting")));
+    QVERIFY2(status(rig).contains(QStringLiteral(" \u00b7 attempt 1 at ")
+                                  + clockTime(lostAt.addSecs(60)) + QStringLiteral(" \u00b7 ")),
+             qPrintable(status(rig)));
+    // The attempt starts then, and not a moment before.
+    rig.clock.advance(59'999);
+    QCOMPARE(rig.session().client()->linkState(), Kovra::LinkState::Lost);
+    rig.clock.advance(1);
+    QVERIFY(rig.session().client()->linkState() != Kovra::LinkState::Lost);
+    QVERIFY(rig.peer.waitForClient());
 }
 
 // With the default configuration the wire carries exactly the lines it always did: the set-up,
@@ -112,12 +127,17 @@ void ConnectionWindowTest::defaultWireStaysQuiet()
     QCOMPARE(setUp,
              (Lines { "Pelun.1>System flgon d\n", "Pelun.1>d IsBusy\n", "Pelun.1>d Reset\n",
                       "Pelun.1>d CounterReset\n", "Pelun.1>d SetTimerPreset 1e+06\n" }));
-    // Longer than "Stale After" by default (4 s for the default cycle): the panel turns stale
-    // on screen and sends nothing.
-    QTest::qWait(4500);
-    QCOMPARE(rig.peer.received(), QByteArray());
+    // Longer than "Stale After" by default (4 s for the default cycle): the panel sends
+    // nothing.
+    rig.clock.advance(4500);
+    QCOMPARE(rig.exchange(QByteArray(), &ok), Lines {});
+    QVERIFY(ok);
     rig.peer.closeConnection();
-    QVERIFY(!rig.peer.connectionPending(3000));
+    QVERIFY(titleBecomes(rig, QStringLiteral("disconnected")));
+    // Every attempt would start at once by setting the client to connecting.
+    rig.clock.advance(10 * 60'000);
+    QCOMPARE(rig.session().client()->linkState(), Kovra::LinkState::Lost);
+    QVERIFY(!rig.peer.connectionPending());
 }
 
 // Without supervision, a lost connection stays lost until the operator asks (Ctrl+R); there is
@@ -147,20 +167,20 @@ void ConnectionWindowTest::watchdogAsksAgainOncePerTimeout()
     bool ok = false;
     rig.connect(&ok);
     QVERIFY(ok);
+    const Lines isBusy { "Pelun.1>d IsBusy\n" };
     // The window's timer looks once a second: at 1 s, and again at 2 s and 3 s.
-    QTest::qWait(3500);
-    const QList<QByteArray> asked = rig.peer.received().split('\n');
-    QVERIFY2(asked.count("Pelun.1>d IsBusy") >= 2 && asked.count("Pelun.1>d IsBusy") <= 3,
-             rig.peer.received().constData());
-    QCOMPARE(asked.count("Pelun.1>d IsBusy") + 1, asked.size());
+    rig.clock.advance(3500);
+    QCOMPARE(rig.exchange(QByteArray(), &ok), isBusy + isBusy + isBusy);
+    QVERIFY(ok);
 
-    // A value starts the timeout over.
-    rig.peer.clearReceived();
+    // A value at 3.5 s starts the timeout over: the look at 4 s finds it half a second old,
+    // the one at 5 s a second and a half.
     const Lines restart = rig.exchange("d.c>Pelun.1 @GetValue 5\n");
     QCOMPARE(restart.size(), 3); // level alert, CounterReset, CountStart
-    rig.peer.clearReceived();
-    QTest::qWait(900);
-    QVERIFY(!rig.peer.received().contains("IsBusy"));
+    rig.clock.advance(1499);
+    QCOMPARE(rig.exchange(QByteArray()), Lines {});
+    rig.clock.advance(1);
+    QCOMPARE(rig.exchange(QByteArray()), isBusy);
 }
 
 void ConnectionWindowTest::errorAnswersAreNoValues_data()
@@ -200,12 +220,15 @@ void ConnectionWindowTest::silentServerIsNamed()
     bool ok = false;
     rig.connect(&ok);
     QVERIFY(ok);
-    QVERIFY(!status(rig).contains(QStringLiteral("no values")));
-    QTRY_VERIFY_WITH_TIMEOUT(status(rig).contains(QStringLiteral("logged in, no values for ")),
-                             8000);
+    rig.clock.advance(2999);
+    QVERIFY2(!status(rig).contains(QStringLiteral("no values")), qPrintable(status(rig)));
+    rig.clock.advance(1);
+    QVERIFY2(status(rig).startsWith(QStringLiteral("logged in, no values for 3 s \u00b7 ")),
+             qPrintable(status(rig)));
     QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
     rig.exchange("d.c>Pelun.1 @GetValue 5\n");
-    QTRY_VERIFY_WITH_TIMEOUT(!status(rig).contains(QStringLiteral("no values")), 3000);
+    rig.clock.advance(1000);
+    QVERIFY2(!status(rig).contains(QStringLiteral("no values")), qPrintable(status(rig)));
 }
 
 void ConnectionWindowTest::valueTexts_data()
@@ -315,21 +338,18 @@ void ConnectionWindowTest::levelAlertsCountedAsTheServerHearsThem()
     bool ok = false;
     rig.connect(&ok);
     QVERIFY(ok);
-    rig.peer.clearReceived();
-    rig.peer.send("d.c>Pelun.1 @GetValue 5\n");
+    const Lines alert { "Pelun>System _LevelAlert 1 1 5e-05\n" };
+    // The value's own alert on entering the level, then one at each blink.
+    QCOMPARE(rig.exchange("d.c>Pelun.1 @GetValue 5\n"), alert);
+    rig.clock.advance(200);
+    QCOMPARE(rig.exchange(QByteArray()), alert + alert + alert + alert);
     const ChannelState *channel = rig.session().panels().first()->channel();
-    QTRY_VERIFY_WITH_TIMEOUT(channel->levelAlertsSent() >= 4, 5000);
+    QCOMPARE(channel->levelAlertsSent(), quint64(5));
 
     rig.peer.closeConnection();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return rig.window().windowTitle().startsWith(dash + QStringLiteral("disconnected"));
-        },
-        5000));
-    const quint64 sent = channel->levelAlertsSent();
-    QTest::qWait(300); // six blinks
-    QCOMPARE(channel->levelAlertsSent(), sent);
-    QCOMPARE(quint64(rig.peer.received().count("Pelun>System _LevelAlert 1 1 ")), sent);
+    QVERIFY(titleBecomes(rig, QStringLiteral("disconnected")));
+    rig.clock.advance(300); // six blinks
+    QCOMPARE(channel->levelAlertsSent(), quint64(5));
 }
 
 QTEST_MAIN(ConnectionWindowTest)

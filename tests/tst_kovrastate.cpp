@@ -1,3 +1,4 @@
+#include "BoundedWait.h"
 #include "Kovra.h"
 #include "KovraRig.h"
 #include "LoopbackPeer.h"
@@ -45,8 +46,7 @@ public:
 
     bool waitForState(State state, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return !states.isEmpty() && states.last() == state; },
-                               timeoutMs);
+        return waitUntil([&] { return !states.isEmpty() && states.last() == state; }, timeoutMs);
     }
 
     // Challenge 0 and the reply to it; the confirmation when asked.
@@ -187,7 +187,7 @@ void KovraStateTest::serverNotReading()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     Rig rig(QString::number(server.serverPort()));
     rig.kovra.ConnectToKovra();
-    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    QVERIFY(waitUntil([&] { return server.hasPendingConnections(); }, 5000));
     std::unique_ptr<QTcpSocket> stuck(server.nextPendingConnection());
     stuck->setReadBufferSize(1);
     stuck->write("0\n");
@@ -235,7 +235,7 @@ void KovraStateTest::otherAnswersAreEmitted()
     QVERIFY(rig.handshake(peer, true));
     peer.send("d>n.3 @SetTimerPreset Er: Bad preset\nd>n.3 @IsBusy 0\nd.c>n.3 @GetValue 1\n"
               "d>n.3 @Reset\n");
-    QVERIFY(QTest::qWaitFor([&] { return others.size() == 2; }, 5000));
+    QVERIFY(waitUntil([&] { return others.size() == 2; }, 5000));
     QCOMPARE(others, QStringList({ "d>n.3 @SetTimerPreset Er: Bad preset", "d>n.3 @Reset" }));
 }
 

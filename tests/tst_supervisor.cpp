@@ -1,3 +1,4 @@
+#include "BoundedWait.h"
 #include "ConnectionSupervisor.h"
 #include "ConnectionWatch.h"
 #include "Kovra.h"
@@ -119,11 +120,11 @@ public:
 
     bool waitForLosses(int count)
     {
-        return QTest::qWaitFor([&] { return losses.size() >= count; }, 5000);
+        return waitUntil([&] { return losses.size() >= count; }, 5000);
     }
     bool waitForLogins(int count)
     {
-        return QTest::qWaitFor([&] { return logins >= count; }, 5000);
+        return waitUntil([&] { return logins >= count; }, 5000);
     }
 
     struct Loss
