@@ -184,7 +184,7 @@ void AlarmsTest::acknowledgeAllAndMostRecentFirst()
     Window window;
     QVERIFY(window.connected && window.exposed);
     window.rig.exchange(valueOf("r", 9));
-    QTest::qWait(1100); // a second apart, so that the times tell the order
+    window.rig.clock.advance(1100); // a second apart, so that the times tell the order
     window.rig.exchange(valueOf("s", 9.5));
     window.rig.exchange(valueOf("r", 1));
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 2 unacknowledged"));
@@ -208,14 +208,13 @@ void AlarmsTest::acknowledgingSendsNothing()
 {
     Window window;
     QVERIFY(window.connected && window.exposed);
-    QCOMPARE(window.rig.exchange(valueOf("r", 9)), Lines { "Pelun>System _LevelAlert 1 2 9\n" });
-    QCOMPARE(window.rig.peer.takeLine(), QByteArray("Pelun>System _LevelAlert 1 2 9\n"));
-    window.panel(0)->findChild<ChannelState *>()->acknowledge(0);
-    Lines after;
-    for (int tick = 0; tick < 3; ++tick)
-        after << window.rig.peer.takeLine();
     const QByteArray tick("Pelun>System _LevelAlert 1 2 9\n");
-    QCOMPARE(after, (Lines { tick, tick, tick }));
+    QCOMPARE(window.rig.exchange(valueOf("r", 9)), Lines { tick });
+    window.rig.clock.advance(blinkMs);
+    QCOMPARE(window.rig.exchange(QByteArray()), Lines { tick });
+    window.panel(0)->findChild<ChannelState *>()->acknowledge(0);
+    window.rig.clock.advance(3 * blinkMs);
+    QCOMPARE(window.rig.exchange(QByteArray()), (Lines { tick, tick, tick }));
 }
 
 // A stale panel is hatched in grey, whatever level it was in, so that it never passes for the
