@@ -63,8 +63,9 @@ void Kovra::ConnectToKovra()
     if (!connectArmed)
         return;
     connectArmed = false;
+    // A child, so that a test can watch what its socket reads.
     if (!socket)
-        socket = new QTcpSocket();
+        socket = new QTcpSocket(this);
     authState = AwaitChallenge;
     skippingLine = false;
     dropNoted = false;

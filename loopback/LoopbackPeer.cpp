@@ -17,6 +17,9 @@ bool LoopbackPeer::waitForClient(int timeoutMs)
     connection.reset(server.nextPendingConnection());
     // The server would delete it with itself; this peer owns it instead.
     connection->setParent(nullptr);
+    // What is sent goes out at once, rather than after the client's delayed acknowledgement
+    // of the last piece.
+    connection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     input.clear();
     QObject::connect(connection.get(), &QIODevice::readyRead, connection.get(),
                      [this] { input += connection->readAll(); });
