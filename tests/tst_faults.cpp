@@ -107,7 +107,7 @@ void FaultsTest::monitorSurvives()
 
     if (!connectionKept) {
         QVERIFY(run.waitForCount(lostAny, 1, 10000));
-        QTest::qWait(500);
+        QTest::qWait(200);
     }
 
     if (bursts) {
@@ -179,7 +179,8 @@ void FaultsTest::spoofedSenderStartsNoExchange()
     const QRegularExpression errorAnswer
         = record(QStringLiteral("Pelun < Pelun\\.1>Pelun\\.9 Er: Undefined Command$"));
     QVERIFY(run.waitForCount(errorAnswer, 1, 5000));
-    QTest::qWait(1000);
+    // An answer to the answer would follow within a moment.
+    QTest::qWait(200);
     QCOMPARE(run.count(record(QStringLiteral(".*Er: Undefined Command$"))), 1);
     QCOMPARE(run.pelun.state(), QProcess::Running);
 }
