@@ -28,7 +28,7 @@ Body::Body(Session &session)
     , session(session)
     , clock(new FrameClock(this))
     , journalDock(new AlarmJournalDock(session.journal(), this))
-    , sound(new AlarmSound(session.alertLevels(), this))
+    , sound(new AlarmSound(session.alertLevels(), session.timeSource(), this))
 {
     setupUi(this);
     // Shown on request (F9), so that the window opens at the panels' size.

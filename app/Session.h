@@ -36,6 +36,7 @@ public:
     // The clock that every age, wait and time of the session reads: the system's, unless a
     // test sets its own before setUp.
     void setClock(Clock *timeSource) { clock = timeSource; }
+    Clock *timeSource() const { return clock; }
 
     // Reads the key file and builds everything else; false, with the reason in `error`, when
     // the key file cannot be opened (nothing else is built then).
