@@ -23,6 +23,7 @@ public:
         AfterALine, // confirms, sends one line, and closes
         Holds, // confirms and keeps the connection until dropAll()
         NoChallenge, // never says a word
+        NoConfirmation, // takes the reply and never confirms
     };
 
     explicit DroppingServer(Ending ending, const QByteArray &challenge = "0\n")
@@ -61,6 +62,8 @@ private:
         if (!socket->canReadLine())
             return;
         socket->readAll();
+        if (ending == Ending::NoConfirmation)
+            return;
         if (ending != Ending::RefuseKey)
             socket->write("Welcome\n");
         if (ending == Ending::AfterALine)
@@ -163,6 +166,7 @@ private slots:
     void droppedConnectionsBackOff();
     void goodConnectionStartsTheWaitOver_data();
     void goodConnectionStartsTheWaitOver();
+    void silentServerTimesOut_data();
     void silentServerTimesOut();
     void lossesInWords_data();
     void lossesInWords();
@@ -247,11 +251,19 @@ void SupervisorTest::goodConnectionStartsTheWaitOver()
     QTEST(rig.losses.at(2).waitMs, "waitMs");
 }
 
-// A server that takes the connection and never challenges is dropped at the login limit, and
-// not a moment before.
+void SupervisorTest::silentServerTimesOut_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("no challenge") << Ending::NoChallenge;
+    QTest::newRow("no confirmation") << Ending::NoConfirmation;
+}
+
+// A server that takes the connection and never logs the client in is dropped at the login
+// limit, and not a moment before.
 void SupervisorTest::silentServerTimesOut()
 {
-    DroppingServer server(Ending::NoChallenge);
+    QFETCH(Ending, ending);
+    DroppingServer server(ending);
     Rig rig(server.portText());
     rig.kovra.ConnectToKovra();
     for (int attempt = 1; attempt <= 2; ++attempt) {
