@@ -2,6 +2,7 @@
 #include "Kovra.h"
 #include "KovraRig.h"
 #include "LoopbackPeer.h"
+#include "ManualClock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,13 +29,15 @@ namespace {
 
 using State = Kovra::LinkState;
 
-// A client named "n" on a key file of its own, with its states and losses logged in order.
+// A client named "n" on a key file of its own and on a test's clock, with its states and
+// losses logged in order.
 class Rig
 {
 public:
     explicit Rig(const QString &port)
     {
         setUpTestClient(kovra, dir, port);
+        kovra.setClock(&clock);
         QObject::connect(&kovra, &Kovra::LinkStateChanged,
                          [this](State state, const QString &reason) {
                              states << state;
@@ -64,6 +67,7 @@ public:
         return waitForState(State::LoggedIn);
     }
 
+    ManualClock clock;
     QTemporaryDir dir;
     Kovra kovra;
     QList<State> states;
@@ -109,8 +113,11 @@ void KovraStateTest::lossReasons_data()
         << true << true << 0 << QByteArray("d>n.3 @IsBusy 0\n") << "closed by the server";
     QTest::newRow("at once after half a line")
         << true << true << 0 << QByteArray("d>n.3 @IsB") << "closed right after the handshake";
+    // A close within a second of the confirmation reads as a refusal, one after it does not.
+    QTest::newRow("a second after the confirmation")
+        << true << true << 1000 << QByteArray() << "closed right after the handshake";
     QTest::newRow("after a while logged in")
-        << true << true << 1500 << QByteArray() << "closed by the server";
+        << true << true << 1001 << QByteArray() << "closed by the server";
 }
 
 void KovraStateTest::lossReasons()
@@ -130,7 +137,7 @@ void KovraStateTest::lossReasons()
     }
     if (!lines.isEmpty())
         QVERIFY(peer.sendWhole(lines));
-    QTest::qWait(heldMs);
+    rig.clock.advance(heldMs);
     peer.closeConnection();
     QVERIFY(rig.waitForState(State::Lost));
     QTEST(rig.reasons.last(), "reason");
