@@ -28,6 +28,7 @@ private slots:
     void errorAnswersAreNoValues_data();
     void errorAnswersAreNoValues();
     void silentServerIsNamed();
+    void valueTurnsStaleOnTheClock();
     void valueTexts_data();
     void valueTexts();
     void staleReasons_data();
@@ -229,6 +230,27 @@ void ConnectionWindowTest::silentServerIsNamed()
     rig.exchange("d.c>Pelun.1 @GetValue 5\n");
     rig.clock.advance(1000);
     QVERIFY2(!status(rig).contains(QStringLiteral("no values")), qPrintable(status(rig)));
+}
+
+// A value older than "Stale After" is marked stale at the window's next look, with its age;
+// the next value is current at once.
+void ConnectionWindowTest::valueTurnsStaleOnTheClock()
+{
+    MonitorRig rig(parentPanel("Stale After=2500\n"));
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    rig.exchange("d.c>Pelun.1 @GetValue 5\n");
+    const ChannelState *channel = rig.session().panels().first()->channel();
+    // The looks at 1 s and 2 s find it current, the one at 3 s too old.
+    rig.clock.advance(2999);
+    QCOMPARE(channel->staleReason(), QString());
+    rig.clock.advance(1);
+    QCOMPARE(channel->staleReason(), QStringLiteral("3 s old"));
+    rig.clock.advance(7000);
+    QCOMPARE(channel->staleReason(), QStringLiteral("10 s old"));
+    rig.exchange("d.c>Pelun.1 @GetValue 6\n");
+    QCOMPARE(channel->staleReason(), QString());
 }
 
 void ConnectionWindowTest::valueTexts_data()
