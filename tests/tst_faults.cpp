@@ -97,11 +97,12 @@ void FaultsTest::monitorSurvives()
     const bool bursts = faults.first().startsWith(QLatin1String("burst="));
     int residentBefore = 0;
     if (bursts) {
-        // The first burst comes 2 s after acceptance: the window is drawn by then, and its
-        // fonts are loaded.
+        // The first burst comes 2 s after acceptance. A few counts of the cycle come before
+        // it: the window is drawn by then, and its fonts are loaded.
         QVERIFY(run.waitForCount(accepted, 1, 10000));
-        QTest::qWait(1500);
+        QVERIFY(run.waitForCount(countStart, 4, 10000));
         residentBefore = resident(run.pelun.processId());
+        QVERIFY2(run.count(record(made)) == 0, "the first burst came before the memory was read");
     }
     QVERIFY2(run.waitForCount(record(made), times, 30000), qPrintable(made));
 
