@@ -9,9 +9,10 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-AlarmSound::AlarmSound(const AlertLevelTable &levels, QObject *parent)
+AlarmSound::AlarmSound(const AlertLevelTable &levels, Clock *clock, QObject *parent)
     : QObject(parent)
     , silenceNow(new QAction(tr("Silence"), this))
+    , loadCheck(clock)
 {
     silenceNow->setObjectName(QStringLiteral("actionSilence"));
     silenceNow->setShortcut(Qt::CTRL | Qt::Key_M);
@@ -21,7 +22,7 @@ AlarmSound::AlarmSound(const AlertLevelTable &levels, QObject *parent)
             load(level.Name, level.Sound);
     }
     loadCheck.setSingleShot(true);
-    connect(&loadCheck, &QTimer::timeout, this, &AlarmSound::checkLoaded);
+    connect(&loadCheck, &ClockTimer::timeout, this, &AlarmSound::checkLoaded);
     if (!sounds.isEmpty())
         loadCheck.start(loadWaitMs);
 }

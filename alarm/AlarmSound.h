@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Clock.h"
+#include "ClockTimer.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 class QAction;
 class QSoundEffect;
@@ -24,7 +26,8 @@ public:
     // How long the sound system may take to load the sounds before it counts as absent.
     static constexpr int loadWaitMs = 3000;
 
-    explicit AlarmSound(const AlertLevelTable &levels, QObject *parent = nullptr);
+    explicit AlarmSound(const AlertLevelTable &levels, Clock *clock = Clock::system(),
+                        QObject *parent = nullptr);
 
     // The names of the levels in which an unacknowledged alarm stands now, on any channel.
     void setActiveLevels(const QSet<QString> &levelNames);
@@ -46,5 +49,5 @@ private:
     QSet<QString> active;
     bool silenced = false;
     QAction *silenceNow;
-    QTimer loadCheck;
+    ClockTimer loadCheck;
 };

@@ -52,7 +52,7 @@ Body::Body(Session &session)
     , session(session)
     , clock(new FrameClock(this))
     , journalDock(new AlarmJournalDock(session.journal(), this))
-    , sound(new AlarmSound(session.alertLevels(), this))
+    , sound(new AlarmSound(session.alertLevels(), session.timeSource(), this))
 {
     setupUi(this);
     // After the connection, which comes first: it takes the room the alarms leave it, down

@@ -2,25 +2,31 @@
 
 #include <algorithm>
 
-ConnectionSupervisor::ConnectionSupervisor(Kovra *kovra, int intervalMs, QObject *parent)
-    : ConnectionSupervisor(kovra, Timing { intervalMs }, parent)
+ConnectionSupervisor::ConnectionSupervisor(Kovra *kovra, int intervalMs, Clock *clock,
+                                           QObject *parent)
+    : ConnectionSupervisor(kovra, Timing { intervalMs }, clock, parent)
 {
 }
 
-ConnectionSupervisor::ConnectionSupervisor(Kovra *kovra, const Timing &timing, QObject *parent)
+ConnectionSupervisor::ConnectionSupervisor(Kovra *kovra, const Timing &timing, Clock *clock,
+                                           QObject *parent)
     : QObject(parent)
     , kovra(kovra)
     , timing(timing)
+    , clock(clock)
     , waitMs(timing.intervalMs)
+    , retryTimer(clock)
+    , loginTimer(clock)
+    , steadyTimer(clock)
 {
     retryTimer.setSingleShot(true);
     loginTimer.setSingleShot(true);
     loginTimer.setInterval(timing.loginLimitMs);
     steadyTimer.setSingleShot(true);
     steadyTimer.setInterval(timing.steadyMs);
-    connect(&retryTimer, &QTimer::timeout, this, &ConnectionSupervisor::retry);
-    connect(&loginTimer, &QTimer::timeout, this, &ConnectionSupervisor::loginTooSlow);
-    connect(&steadyTimer, &QTimer::timeout, this, &ConnectionSupervisor::startOver);
+    connect(&retryTimer, &ClockTimer::timeout, this, &ConnectionSupervisor::retry);
+    connect(&loginTimer, &ClockTimer::timeout, this, &ConnectionSupervisor::loginTooSlow);
+    connect(&steadyTimer, &ClockTimer::timeout, this, &ConnectionSupervisor::startOver);
     connect(kovra, &Kovra::LinkStateChanged, this, &ConnectionSupervisor::linkChanged);
     // The first attempt may have failed before the supervisor was there to see it.
     if (kovra->linkState() == Kovra::LinkState::Lost)
@@ -48,7 +54,7 @@ void ConnectionSupervisor::linkChanged(Kovra::LinkState state)
         steadyTimer.stop();
         // Started from a timer, never from inside the client's own signals: ReConnect replaces
         // the socket that may be emitting this very signal.
-        nextAttempt = QDateTime::currentDateTime().addMSecs(waitMs);
+        nextAttempt = clock->wallTime().addMSecs(waitMs);
         retryTimer.start(waitMs);
         waitMs = int(std::max<qint64>(timing.intervalMs,
                                       std::min<qint64>(2LL * waitMs, timing.longestWaitMs)));

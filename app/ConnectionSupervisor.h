@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Clock.h"
+#include "ClockTimer.h"
 #include "Kovra.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QTimer>
 
 // Brings a lost connection back: after each loss or failed attempt it waits, then calls
 // ReConnect. The wait starts at the interval and doubles after each attempt, up to a minute.
@@ -26,8 +27,10 @@ public:
         int steadyMs = 10000; // logged in this long, a connection is a good one
     };
 
-    ConnectionSupervisor(Kovra *kovra, int intervalMs, QObject *parent = nullptr);
-    ConnectionSupervisor(Kovra *kovra, const Timing &timing, QObject *parent = nullptr);
+    ConnectionSupervisor(Kovra *kovra, int intervalMs, Clock *clock = Clock::system(),
+                         QObject *parent = nullptr);
+    ConnectionSupervisor(Kovra *kovra, const Timing &timing, Clock *clock = Clock::system(),
+                         QObject *parent = nullptr);
 
     bool retryPending() const { return retryTimer.isActive(); }
     // When the next attempt starts, and its number since the last good connection.
@@ -48,10 +51,11 @@ private:
 
     Kovra *kovra;
     const Timing timing;
+    Clock *const clock;
     int waitMs;
     int attempts = 0;
     QDateTime nextAttempt;
-    QTimer retryTimer;
-    QTimer loginTimer;
-    QTimer steadyTimer;
+    ClockTimer retryTimer;
+    ClockTimer loginTimer;
+    ClockTimer steadyTimer;
 };

@@ -2,7 +2,7 @@
 
 #include "ConnectionSupervisor.h"
 
-#include <QTimer>
+#include "ClockTimer.h"
 
 #include <algorithm>
 
@@ -28,18 +28,20 @@ QString duration(qint64 seconds)
 } // namespace
 
 ConnectionWatch::ConnectionWatch(Kovra *kovra, const QString &nodeName,
-                                 const ConnectionSupervisor *supervisor, QObject *parent)
+                                 const ConnectionSupervisor *supervisor, Clock *clock,
+                                 QObject *parent)
     : QObject(parent)
     , kovra(kovra)
     , nodeName(nodeName)
     , supervisor(supervisor)
+    , clock(clock)
     , state(kovra->linkState())
-    , since(QDateTime::currentDateTime())
+    , since(clock->wallTime())
     , blindSince(since)
-    , blindClock(new QTimer(this))
+    , blindClock(new ClockTimer(clock, this))
 {
     blindClock->setInterval(1000);
-    connect(blindClock, &QTimer::timeout, this, &ConnectionWatch::blindTimeChanged);
+    connect(blindClock, &ClockTimer::timeout, this, &ConnectionWatch::blindTimeChanged);
     connect(kovra, &Kovra::LinkStateChanged, this, &ConnectionWatch::linkChanged);
     connect(kovra, &Kovra::ChallengeNotANumber, this, &ConnectionWatch::challengeNotANumber);
 }
@@ -72,7 +74,7 @@ qint64 ConnectionWatch::blindSinceMs() const
 
 QString ConnectionWatch::blindText() const
 {
-    const qint64 seconds = std::max<qint64>(0, blindSince.secsTo(QDateTime::currentDateTime()));
+    const qint64 seconds = std::max<qint64>(0, blindSince.secsTo(clock->wallTime()));
     return QStringLiteral("blind since %1 (%2)").arg(clockTime(blindSince), duration(seconds));
 }
 
@@ -131,7 +133,7 @@ QString ConnectionWatch::statusText(Kovra::LinkState shown, bool withHistory) co
 void ConnectionWatch::linkChanged(Kovra::LinkState newState, const QString &reason)
 {
     state = newState;
-    since = QDateTime::currentDateTime();
+    since = clock->wallTime();
     // The blind time runs from the loss of the link, or from the start when it never logged
     // in, through every attempt until the next login.
     if (newState == Kovra::LinkState::LoggedIn) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientLogging.h"
+#include "Clock.h"
 #include "Kovra.h"
 
 #include <QDateTime>
@@ -9,7 +10,7 @@
 #include <QString>
 
 class ConnectionSupervisor;
-class QTimer;
+class ClockTimer;
 
 // The connection as the operator is told of it: in the window title, in the status line, and
 // as one line on standard error for every change. Never the key: the client does not tell it.
@@ -20,7 +21,7 @@ class ConnectionWatch : public QObject
 public:
     // `supervisor` may be null: the connection is then never brought back.
     ConnectionWatch(Kovra *kovra, const QString &nodeName, const ConnectionSupervisor *supervisor,
-                    QObject *parent = nullptr);
+                    Clock *clock = Clock::system(), QObject *parent = nullptr);
 
     bool loggedIn() const { return state == Kovra::LinkState::LoggedIn; }
     // One of connecting, connected, disconnected, reconnecting.
@@ -57,13 +58,14 @@ private:
     const Kovra *kovra;
     const QString nodeName;
     const ConnectionSupervisor *supervisor;
+    Clock *const clock;
     Kovra::LinkState state;
     QDateTime since;
     // Since the start until the first login; since the loss after that. Shown once a link was
     // lost or an attempt failed, until the next login.
     QDateTime blindSince;
     bool blindShown = false;
-    QTimer *blindClock;
+    ClockTimer *blindClock;
     QString lastLoss;
     // Of the current attempt: the server's challenge was no number.
     QString challengeNote;

@@ -6,6 +6,7 @@
 #include "AlertLevel.h"
 #include "ChannelHistory.h"
 #include "ChannelState.h"
+#include "Clock.h"
 #include "ConfigKeys.h"
 #include "ConnectionConfig.h"
 #include "ConnectionSupervisor.h"
@@ -30,6 +31,7 @@
 Session::Session(const QString &configFile, QObject *parent)
     : QObject(parent)
     , fileName(configFile)
+    , clock(Clock::system())
     , config(std::make_unique<QSettings>(configFile, QSettings::IniFormat))
 {
     config->setIniCodec("UTF-8");
@@ -62,7 +64,7 @@ bool Session::setUp(QString *error)
     connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
     AlarmJournalFile::start(*config, alarmJournal, this);
     initSupervision();
-    metrics = new SessionMetrics(panelList, watch, kovra.get(), this);
+    metrics = new SessionMetrics(panelList, watch, kovra.get(), clock, this);
     startMetricsServer(readMetricsConfig(*config), *metrics, metrics);
     return true;
 }
@@ -90,6 +92,7 @@ bool Session::initKovra(QString *error)
     const ConnectionConfig connection = readConnectionConfig(*config);
     name = connection.nodeName;
     kovra = std::make_unique<Kovra>();
+    kovra->setClock(clock);
     if (kovra->SetUp(connection.ip, connection.port, connection.nodeName, connection.keyFile))
         return true;
     *error = kovra->setUpProblem();
@@ -109,7 +112,7 @@ void Session::initPanels()
     router = new PanelRouter(kovra.get(), this);
     const QStringList moduleNames = readModuleNames(*config);
     for (int index = 0; index < moduleNames.size(); ++index) {
-        auto *panel = new aIC;
+        auto *panel = new aIC(clock);
         panel->setKovra(kovra.get());
         const ModuleConfig module = readModuleConfig(*config, moduleNames.at(index), index);
         panel->configure(module);
@@ -161,15 +164,16 @@ void Session::initSupervision()
 {
     const SupervisionConfig supervision = readSupervisionConfig(*config);
     if (supervision.reconnectIntervalMs > 0)
-        supervisor = new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, this);
+        supervisor
+            = new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, clock, this);
     // A connection that brings values is a good one: the wait starts over after it.
     if (supervisor) {
         for (const aIC *panel : qAsConst(panelList))
             connect(panel->channel(), &ChannelState::taken, supervisor,
                     &ConnectionSupervisor::valueArrived);
     }
-    watch = new ConnectionWatch(kovra.get(), name, supervisor, this);
-    values = new ValueWatch(panelList, supervision, this);
+    watch = new ConnectionWatch(kovra.get(), name, supervisor, clock, this);
+    values = new ValueWatch(panelList, supervision, clock, this);
     const auto tell = [this] { values->setConnection(watch->loggedIn(), watch->word()); };
     connect(watch, &ConnectionWatch::changed, this, tell);
     tell();

@@ -11,6 +11,7 @@
 
 class AlarmBoard;
 class AlarmJournal;
+class Clock;
 class ConnectionSupervisor;
 class ConnectionWatch;
 class Kovra;
@@ -31,6 +32,11 @@ class Session : public QObject
 public:
     explicit Session(const QString &configFile, QObject *parent = nullptr);
     ~Session() override;
+
+    // The clock that every age, wait and time of the session reads: the system's, unless a
+    // test sets its own before setUp.
+    void setClock(Clock *timeSource) { clock = timeSource; }
+    Clock *timeSource() const { return clock; }
 
     // Reads the key file and builds everything else; false, with the reason in `error`, when
     // the key file cannot be opened (nothing else is built then).
@@ -67,6 +73,7 @@ private:
     void initHistory();
 
     const QString fileName;
+    Clock *clock;
     std::unique_ptr<QSettings> config;
     ConfigProblems problems;
     // Panels hold plain pointers to the client and the level table, so the destructor

@@ -6,13 +6,13 @@
 #include "aIC.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 
 SessionMetrics::SessionMetrics(const QVector<aIC *> &panels, const ConnectionWatch *watch,
-                               Kovra *kovra, QObject *parent)
+                               Kovra *kovra, Clock *clock, QObject *parent)
     : QObject(parent)
     , panels(panels)
     , watch(watch)
+    , clock(clock)
 {
     connect(kovra, &Kovra::LinkStateChanged, this, [this](Kovra::LinkState state) {
         if (state == Kovra::LinkState::Lost)
@@ -42,7 +42,7 @@ ChannelMetrics SessionMetrics::channel(int index) const
         metrics.hasValue = true;
         metrics.value = last->value;
         metrics.rawText = last->raw;
-        metrics.ageSeconds = (QDateTime::currentMSecsSinceEpoch() - last->arrivalMs) / 1000.0;
+        metrics.ageSeconds = (clock->wallMs() - last->arrivalMs) / 1000.0;
     }
     metrics.level = state->level() ? state->level()->Level : 0;
     metrics.stale = !state->staleReason().isEmpty();

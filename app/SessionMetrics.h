@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Kovra.h"
 #include "MetricsSource.h"
 
@@ -19,7 +20,7 @@ class SessionMetrics : public QObject, public MetricsSource
 public:
     // The panels and the watch are the session's and outlive this.
     SessionMetrics(const QVector<aIC *> &panels, const ConnectionWatch *watch, Kovra *kovra,
-                   QObject *parent = nullptr);
+                   Clock *clock = Clock::system(), QObject *parent = nullptr);
 
     ProcessMetrics process() const override;
     int channelCount() const override { return panels.size(); }
@@ -28,5 +29,6 @@ public:
 private:
     const QVector<aIC *> panels;
     const ConnectionWatch *watch;
+    Clock *const clock;
     quint64 losses = 0;
 };

@@ -2,16 +2,17 @@
 
 #include "ChannelState.h"
 #include "ConnectionWatch.h"
-#include "ValueAge.h"
 #include "aIC.h"
 
-ValueWatch::ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config,
+ValueWatch::ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config, Clock *clock,
                        QObject *parent)
     : QObject(parent)
     , panels(panels)
     , config(config)
+    , clock(clock)
+    , timer(clock)
 {
-    connect(&timer, &QTimer::timeout, this, &ValueWatch::review);
+    connect(&timer, &ClockTimer::timeout, this, &ValueWatch::review);
     // Without an age limit and a watchdog, only the connection changes what panels show.
     if (config.staleAfterMs > 0 || config.valueTimeoutMs > 0)
         timer.start(reviewIntervalMs);
@@ -27,7 +28,7 @@ void ValueWatch::setConnection(bool isLoggedIn, const QString &state)
 
 void ValueWatch::review()
 {
-    const qint64 now = ValueAge::now();
+    const qint64 now = clock->monotonicMs();
     qint64 lastNews = 0;
     for (aIC *panel : panels) {
         panel->review(now, loggedIn, config.staleAfterMs, config.valueTimeoutMs);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Clock.h"
+#include "ClockTimer.h"
 #include "SupervisionConfig.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QVector>
 
 class aIC;
@@ -21,7 +22,7 @@ public:
     // The panels are the window's: it removes them first, in its destructor, when no event can
     // reach the watch any more.
     ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config,
-               QObject *parent = nullptr);
+               Clock *clock = Clock::system(), QObject *parent = nullptr);
 
     void setConnection(bool loggedIn, const QString &state);
 
@@ -37,7 +38,8 @@ private:
 
     const QVector<aIC *> panels;
     const SupervisionConfig config;
+    Clock *const clock;
     bool loggedIn = false;
     QString silent;
-    QTimer timer;
+    ClockTimer timer;
 };

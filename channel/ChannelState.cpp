@@ -3,15 +3,22 @@
 #include "AlertLevel.h"
 #include "ChannelAlarmHistory.h"
 #include "ChannelHistory.h"
+#include "Clock.h"
+#include "ClockTimer.h"
 
 #include <QDateTime>
-#include <QTimer>
 
 ChannelState::ChannelState(QObject *parent)
-    : QObject(parent)
-    , blinkTimer(new QTimer(this))
+    : ChannelState(Clock::system(), parent)
 {
-    connect(blinkTimer, &QTimer::timeout, this, &ChannelState::alarmCycle);
+}
+
+ChannelState::ChannelState(Clock *clock, QObject *parent)
+    : QObject(parent)
+    , clock(clock)
+    , blinkTimer(new ClockTimer(clock, this))
+{
+    connect(blinkTimer, &ClockTimer::timeout, this, &ChannelState::alarmCycle);
     blinkTimer->setInterval(10);
 }
 
@@ -47,7 +54,7 @@ void ChannelState::pushValue(const QString &rawText, double raw, qint64 arrivalM
     trail.take(taken);
     if (longHistory)
         longHistory->append(arrivalMs, raw, value, taken.level);
-    ages.valueCame(ValueAge::now());
+    ages.valueCame(clock->monotonicMs());
     stale.clear();
     followAlarm(arrivalMs);
     emit changed();
@@ -79,7 +86,7 @@ void ChannelState::keepHistory(int hours)
 void ChannelState::markGap(GapReason reason)
 {
     if (longHistory)
-        longHistory->beginGap(QDateTime::currentMSecsSinceEpoch(), reason);
+        longHistory->beginGap(clock->wallMs(), reason);
 }
 
 QString ChannelState::Alarm::label() const

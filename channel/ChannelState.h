@@ -9,7 +9,8 @@
 #include <QString>
 
 class ChannelHistory;
-class QTimer;
+class Clock;
+class ClockTimer;
 struct AlertLevel;
 struct AlertLevelTable;
 
@@ -48,6 +49,8 @@ public:
     Q_ENUM(AlarmEvent)
 
     explicit ChannelState(QObject *parent = nullptr);
+    // The blink and the ages run on `clock`; the constructor above takes the system's.
+    explicit ChannelState(Clock *clock, QObject *parent = nullptr);
 
     void setFullScale(double fullScale);
     void setModuleId(const QString &id);
@@ -113,7 +116,7 @@ public:
     // Acknowledges an unacknowledged alarm; anything else is left as it is.
     void acknowledge(qint64 atMs);
 
-    // Ages on one monotonic clock (ValueAge::now()): when the value came and the connection
+    // Ages on the clock's monotonic count: when the value came and the connection
     // was last logged in, for staleness and the watchdog.
     ValueAge &age() { return ages; }
     const ValueAge &age() const { return ages; }
@@ -135,8 +138,9 @@ private:
     void follow(const AlertLevel &match);
     void followAlarm(qint64 atMs);
 
+    Clock *const clock;
     int phase = 0;
-    QTimer *blinkTimer;
+    ClockTimer *blinkTimer;
     double scale = 1000000.0;
     double value = 0.0;
     QString id;

@@ -1,13 +1,6 @@
 #include "ValueAge.h"
 
 #include <algorithm>
-#include <chrono>
-
-qint64 ValueAge::now()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void ValueAge::loggedIn(qint64 at)
 {

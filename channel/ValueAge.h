@@ -4,14 +4,12 @@
 
 #include <algorithm>
 
-// When a panel's value came and when its connection was last logged in, on one monotonic
-// clock in milliseconds: what the window's one timer needs to tell a stale value, and when a
-// parent panel should ask its driver again.
+// When a panel's value came and when its connection was last logged in, in milliseconds on
+// the monotonic count of the session's Clock: what the window's one timer needs to tell a
+// stale value, and when a parent panel should ask its driver again.
 class ValueAge
 {
 public:
-    static qint64 now();
-
     void loggedIn(qint64 at);
     void valueCame(qint64 at);
 

@@ -1,6 +1,7 @@
 #include "Kovra.h"
 
 #include "ClientLogging.h"
+#include "Clock.h"
 #include "KeyFile.h"
 #include "LineLayout.h"
 
@@ -20,6 +21,7 @@ Kovra::Kovra()
     , connectArmed(true)
     , authState(AwaitChallenge)
     , skippingLine(false)
+    , clock(Clock::system())
 {
     // Supervisors may take the client's signals across a queued connection.
     qRegisterMetaType<Kovra *>();
@@ -61,8 +63,9 @@ void Kovra::ConnectToKovra()
     if (!connectArmed)
         return;
     connectArmed = false;
+    // A child, so that a test can watch what its socket reads.
     if (!socket)
-        socket = new QTcpSocket();
+        socket = new QTcpSocket(this);
     authState = AwaitChallenge;
     skippingLine = false;
     dropNoted = false;
@@ -163,7 +166,7 @@ void Kovra::setLink(LinkState state, const QString &reason)
     if (state == LinkState::Connecting)
         pendingReason.clear();
     if (state == LinkState::LoggedIn)
-        loggedInFor.start();
+        loggedInAtMs = clock->monotonicMs();
     emit LinkStateChanged(state, reason);
 }
 
@@ -211,7 +214,7 @@ QString Kovra::closeReason() const
     const bool justAfterHandshake
         = (link == LinkState::AwaitingChallenge && authState == AwaitConfirm)
         || (link == LinkState::LoggedIn && linesSinceConfirmation == 0
-            && !loggedInFor.hasExpired(refusalWindowMs));
+            && clock->monotonicMs() - loggedInAtMs <= refusalWindowMs);
     return justAfterHandshake ? QStringLiteral("closed right after the handshake: a wrong key, or "
                                                "the node name '%1' already logged in")
                                     .arg(name)

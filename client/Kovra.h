@@ -2,12 +2,12 @@
 
 #include "SMsg.h"
 
-#include <QElapsedTimer>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+class Clock;
 class QTcpSocket;
 
 // The program's one connection to the Kovra message server. It answers the server's
@@ -37,6 +37,8 @@ public:
     // program to report before it ends.
     bool SetUp(const QString &ip, const QString &port, const QString &name, const QString &keyFile);
     const QString &setUpProblem() const { return problem; }
+    // The clock that times a close soon after the login; the system's unless a test sets one.
+    void setClock(Clock *timeSource) { clock = timeSource; }
     void ConnectToKovra();
 
     bool SendMessage(const QString &sub, const QString &receiver, const QString &command,
@@ -113,7 +115,8 @@ private:
     // A reason known before the socket reports its close: ours (Abort) or the socket's error.
     QString pendingReason;
     // Since the confirmation: a close soon after it is most likely a refused key.
-    QElapsedTimer loggedInFor;
+    Clock *clock;
+    qint64 loggedInAtMs = 0;
     // Whether this connection has already told of a line dropped before the login.
     bool dropNoted = false;
     // Lines received since the confirmation: a server that sent any has taken the key.

@@ -1,5 +1,7 @@
 #include "LoopbackPeer.h"
 
+#include "BoundedWait.h"
+
 #include <QDeadlineTimer>
 #include <QTest>
 
@@ -10,11 +12,14 @@ LoopbackPeer::LoopbackPeer()
 
 bool LoopbackPeer::waitForClient(int timeoutMs)
 {
-    if (!QTest::qWaitFor([this] { return server.hasPendingConnections(); }, timeoutMs))
+    if (!waitUntil([this] { return server.hasPendingConnections(); }, timeoutMs))
         return false;
     connection.reset(server.nextPendingConnection());
     // The server would delete it with itself; this peer owns it instead.
     connection->setParent(nullptr);
+    // What is sent goes out at once, rather than after the client's delayed acknowledgement
+    // of the last piece.
+    connection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     input.clear();
     QObject::connect(connection.get(), &QIODevice::readyRead, connection.get(),
                      [this] { input += connection->readAll(); });
@@ -30,9 +35,8 @@ bool LoopbackPeer::connectionPending(int settleMs)
 bool LoopbackPeer::waitForClientGone(int timeoutMs)
 {
     return connection
-        && QTest::qWaitFor(
-               [this] { return connection->state() == QAbstractSocket::UnconnectedState; },
-               timeoutMs);
+        && waitUntil([this] { return connection->state() == QAbstractSocket::UnconnectedState; },
+                     timeoutMs);
 }
 
 void LoopbackPeer::send(const QByteArray &bytes)
@@ -60,12 +64,12 @@ void LoopbackPeer::closeConnection()
 
 bool LoopbackPeer::waitForReceived(int count, int timeoutMs)
 {
-    return QTest::qWaitFor([this, count] { return input.size() >= count; }, timeoutMs);
+    return waitUntil([this, count] { return input.size() >= count; }, timeoutMs);
 }
 
 QByteArray LoopbackPeer::takeLine(int timeoutMs)
 {
-    if (!QTest::qWaitFor([this] { return input.contains('\n'); }, timeoutMs))
+    if (!waitUntil([this] { return input.contains('\n'); }, timeoutMs))
         return QByteArray();
     const int end = input.indexOf('\n') + 1;
     const QByteArray line = input.left(end);

@@ -10,10 +10,8 @@
 #include "PanelTools.h"
 #include "SMsg.h"
 #include "SenderAddress.h"
-#include "ValueAge.h"
 #include "ValueText.h"
 
-#include <QDateTime>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -32,13 +30,14 @@ bool isErrorAnswer(const SMsg &msg)
 
 } // namespace
 
-aIC::aIC()
+aIC::aIC(Clock *timeSource)
     : QWidget(nullptr)
     , type(typeCT08)
+    , clock(timeSource)
 {
     setupUi(this);
     // Made after the form, so that it goes after the display that shows it.
-    state = new ChannelState(this);
+    state = new ChannelState(clock, this);
     disp->setChannel(state);
     connect(state, SIGNAL(alert()), this, SLOT(sendAlert()));
     // Named anew only when the level changes, which most values do not.
@@ -114,7 +113,7 @@ void aIC::setConfigFindings(const QStringList &findings)
 
 void aIC::acknowledge()
 {
-    state->acknowledge(QDateTime::currentMSecsSinceEpoch());
+    state->acknowledge(clock->wallMs());
 }
 
 void aIC::setFrameClock(FrameClock *clock)
@@ -164,7 +163,7 @@ void aIC::send(const QString &receiver, const QString &command, const QString &p
 
 void aIC::kovraIsReady(Kovra *)
 {
-    state->age().loggedIn(ValueAge::now());
+    state->age().loggedIn(clock->monotonicMs());
     skippingReading = skipsResetReading;
     if (!isParent)
         return;
@@ -224,7 +223,7 @@ void aIC::ansGetValue(const SMsg &msg)
         return;
     }
     state->setErrorText(QString());
-    state->pushValue(msg.params, *v, QDateTime::currentMSecsSinceEpoch());
+    state->pushValue(msg.params, *v, clock->wallMs());
     alertOnLevel(state->displayValue());
     startNextCount();
 }

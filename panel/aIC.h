@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ui_aIC.h"
 
 #include <QString>
@@ -22,7 +23,8 @@ class aIC : public QWidget, private Ui_aIC
     Q_OBJECT
 
 public:
-    aIC();
+    // The panel's ages, blink and times run on `clock`.
+    explicit aIC(Clock *clock = Clock::system());
 
     // Connects the client's connection and alert-request signals to this panel's slots; a null
     // client is ignored. Busy reports and value answers reach the panel through a
@@ -98,6 +100,7 @@ private:
     double alertValue = 0.0;
 
     QString connectionState;
+    Clock *const clock;
     ChannelState *state;
     QString rawUnit;
     bool skipsResetReading = false;

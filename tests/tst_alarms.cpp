@@ -212,7 +212,7 @@ void AlarmsTest::acknowledgeAllAndMostRecentFirst()
     Window window;
     QVERIFY(window.connected && window.exposed);
     window.rig.exchange(valueOf("r", 9));
-    QTest::qWait(1100); // a second apart, so that the times tell the order
+    window.rig.clock.advance(1100); // a second apart, so that the times tell the order
     window.rig.exchange(valueOf("s", 9.5));
     window.rig.exchange(valueOf("r", 1));
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 2 unacknowledged"));
@@ -243,14 +243,13 @@ void AlarmsTest::acknowledgingSendsNothing()
 {
     Window window;
     QVERIFY(window.connected && window.exposed);
-    QCOMPARE(window.rig.exchange(valueOf("r", 9)), Lines { "Pelun>System _LevelAlert 1 2 9\n" });
-    QCOMPARE(window.rig.peer.takeLine(), QByteArray("Pelun>System _LevelAlert 1 2 9\n"));
-    window.panel(0)->findChild<ChannelState *>()->acknowledge(0);
-    Lines after;
-    for (int tick = 0; tick < 3; ++tick)
-        after << window.rig.peer.takeLine();
     const QByteArray tick("Pelun>System _LevelAlert 1 2 9\n");
-    QCOMPARE(after, (Lines { tick, tick, tick }));
+    QCOMPARE(window.rig.exchange(valueOf("r", 9)), Lines { tick });
+    window.rig.clock.advance(blinkMs);
+    QCOMPARE(window.rig.exchange(QByteArray()), Lines { tick });
+    window.panel(0)->findChild<ChannelState *>()->acknowledge(0);
+    window.rig.clock.advance(3 * blinkMs);
+    QCOMPARE(window.rig.exchange(QByteArray()), (Lines { tick, tick, tick }));
 }
 
 // A stale panel is hatched in grey, whatever level it was in, so that it never passes for the
@@ -314,14 +313,17 @@ void AlarmsTest::trendMarksTheAlarm()
 {
     Window window;
     QVERIFY(window.connected && window.exposed);
+    // The acknowledgement and the return come later, so that the trace's fall from 9 lies
+    // clear of the entry's mark.
     window.rig.exchange(valueOf("r", 9));
+    window.rig.clock.advance(10'000);
     window.click(window.levelName(0));
     window.rig.exchange(valueOf("r", 3.5));
     window.rig.exchange(valueOf("s", 12));
 
     const AlarmHistory *alarms = ChannelAlarmHistory::kept(*window.panel(0)->channel());
     QVERIFY(alarms);
-    const QVector<AlarmMark> marks = alarms->between(0, QDateTime::currentMSecsSinceEpoch());
+    const QVector<AlarmMark> marks = alarms->between(0, window.rig.clock.wallMs());
     QCOMPARE(marks.size(), 3);
     const QList<AlarmMark::Kind> kinds { AlarmMark::Kind::Entered, AlarmMark::Kind::Acknowledged,
                                          AlarmMark::Kind::Left };
@@ -345,10 +347,12 @@ void AlarmsTest::trendMarksTheAlarm()
     }
     QVERIFY2(marked > picture.height() / 2, qPrintable(QString::number(marked)));
 
-    const QPoint over(x, canvas->height() / 2);
-    QTest::mouseMove(canvas, over);
-    const QStringList lines = trend->readout()->textAt(over).split(QLatin1Char('\n'));
     for (const AlarmMark &mark : marks) {
+        const QPoint over(
+            qRound(trend->plot()->canvasMap(QwtPlot::xBottom).transform(double(mark.atMs))),
+            canvas->height() / 2);
+        QTest::mouseMove(canvas, over);
+        const QStringList lines = trend->readout()->textAt(over).split(QLatin1Char('\n'));
         const QString named = QStringLiteral("Alarm %1 at %2")
                                   .arg(alarmMarkText(mark.kind),
                                        QDateTime::fromMSecsSinceEpoch(mark.atMs).toString(

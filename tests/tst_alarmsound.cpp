@@ -1,6 +1,7 @@
 #include "AlarmSound.h"
 #include "AlertLevel.h"
 #include "BoundedWait.h"
+#include "ManualClock.h"
 #include "PulseServer.h"
 
 #include <QAction>
@@ -143,7 +144,7 @@ void AlarmSoundTest::playsWhileTheAlarmStands()
     else
         sound.setActiveLevels({});
     QVERIFY(!playing(sound, QStringLiteral("Loud")));
-    QTest::qWait(300);
+    QTest::qWait(200);
     QVERIFY(!playing(sound, QStringLiteral("Loud")));
     QCOMPARE(sound.isSilenced(), bySilence);
     QCOMPARE(alarmWarnings, 1); // Broken's file
@@ -180,7 +181,8 @@ void AlarmSoundTest::missingFileWarnsOnce()
 {
     if (!serverUp)
         QSKIP(qPrintable(QStringLiteral("no sound server to play into: ") + server.failure()));
-    AlarmSound sound(levels());
+    ManualClock clock;
+    AlarmSound sound(levels(), &clock);
     QCOMPARE(alarmWarnings, 1);
     QVERIFY2(alarmWarningTexts.first().contains(QStringLiteral("Broken"))
                  && alarmWarningTexts.first().contains(QStringLiteral("/no such folder/x.wav"))
@@ -190,7 +192,8 @@ void AlarmSoundTest::missingFileWarnsOnce()
     QVERIFY(loaded(sound));
     sound.setActiveLevels({ QStringLiteral("Broken"), QStringLiteral("Loud") });
     QVERIFY(playing(sound, QStringLiteral("Loud")));
-    QTest::qWait(AlarmSound::loadWaitMs + 200);
+    // Loaded by the time the sound system is checked: nothing more to tell.
+    clock.advance(AlarmSound::loadWaitMs);
     QCOMPARE(alarmWarnings, 1);
 }
 
@@ -219,13 +222,25 @@ void AlarmSoundTest::noSoundServerWarnsOnce()
                  said.constData());
         return;
     }
-    AlarmSound sound(levels());
+    ManualClock clock;
+    AlarmSound sound(levels(), &clock);
     sound.setActiveLevels({ QStringLiteral("Loud") });
     sound.silence();
     sound.alarmRaised();
-    QVERIFY(waitUntil([] { return alarmWarnings >= 2; }, AlarmSound::loadWaitMs + 5000));
-    QTest::qWait(500);
-    QCOMPARE(alarmWarnings, 2); // Broken's file, and the missing server
+    const QList<QSoundEffect *> effects = sound.findChildren<QSoundEffect *>();
+    QVERIFY(waitUntil(
+        [&] {
+            return std::all_of(effects.cbegin(), effects.cend(), [](const QSoundEffect *each) {
+                return each->status() == QSoundEffect::Loading;
+            });
+        },
+        5000));
+    clock.advance(AlarmSound::loadWaitMs - 1);
+    QCOMPARE(alarmWarnings, 1); // Broken's file
+    clock.advance(1);
+    QCOMPARE(alarmWarnings, 2); // and the missing server
+    clock.advance(60'000);
+    QCOMPARE(alarmWarnings, 2);
     QVERIFY2(alarmWarningTexts.last().startsWith(QStringLiteral("No sound output"))
                  && alarmWarningTexts.last().contains(QStringLiteral("Loud, Shrill")),
              qPrintable(alarmWarningTexts.last()));

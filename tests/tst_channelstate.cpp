@@ -1,9 +1,10 @@
 #include "AlertLevel.h"
 #include "ChannelState.h"
+#include "ClockTimer.h"
 #include "Levels.h"
+#include "ManualClock.h"
 
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
 #include <limits>
@@ -26,6 +27,7 @@ QVector<AlertLevel> overlappingBands()
 }
 
 // A channel on a level table of its own, full scale 1000: a raw 500 is 5 on the display scale.
+// Its blink runs on a clock that the test advances.
 struct Channel
 {
     explicit Channel(const QVector<AlertLevel> &levels = {})
@@ -35,7 +37,7 @@ struct Channel
         state.setLevelTable(&table);
     }
 
-    QTimer *blinkTimer() const { return state.findChild<QTimer *>(); }
+    ClockTimer *blinkTimer() const { return state.findChild<ClockTimer *>(); }
     // A value taken and checked as the panel does: pushed, then looked up.
     int take(double displayValue, bool *activates = nullptr)
     {
@@ -47,7 +49,8 @@ struct Channel
     void tick() { QVERIFY(QMetaObject::invokeMethod(&state, "alarmCycle")); }
 
     AlertLevelTable table;
-    ChannelState state;
+    ManualClock clock;
+    ChannelState state { &clock };
 };
 
 } // namespace
@@ -189,7 +192,7 @@ void ChannelStateTest::phases()
 void ChannelStateTest::steadyToBlinkingAndBack()
 {
     Channel channel({ steadyLevel(0, 5, red), blinkingLevel(5, 10, yellow, blue, 20) });
-    QTimer *timer = channel.blinkTimer();
+    ClockTimer *timer = channel.blinkTimer();
     QVERIFY(timer);
     QVERIFY(!timer->isSingleShot());
     QVERIFY(!timer->isActive());
@@ -199,7 +202,10 @@ void ChannelStateTest::steadyToBlinkingAndBack()
     channel.take(7);
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 20);
-    QTRY_COMPARE_WITH_TIMEOUT(channel.state.blinkPhase(), 1, 5000);
+    channel.clock.advance(19);
+    QCOMPARE(channel.state.blinkPhase(), 0);
+    channel.clock.advance(1);
+    QCOMPARE(channel.state.blinkPhase(), 1);
 
     channel.take(2);
     QVERIFY(!timer->isActive());
@@ -230,7 +236,8 @@ void ChannelStateTest::leavingAllLevelsKeepsTicking()
     QCOMPARE(channel.take(20), 0);
     QVERIFY(!channel.state.level());
     QVERIFY(channel.blinkTimer()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(alerts.count() >= 2, 5000);
+    channel.clock.advance(40);
+    QCOMPARE(alerts.count(), 2);
 }
 
 void ChannelStateTest::alertPerTick_data()
@@ -262,9 +269,10 @@ void ChannelStateTest::alertPerTick()
     for (double v : values)
         channel.take(v);
     QSignalSpy alerts(&channel.state, &ChannelState::alert);
-    QSignalSpy ticks(channel.blinkTimer(), &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, 5000);
-    QCOMPARE(alerts.count(), alerting ? ticks.count() : 0);
+    QSignalSpy ticks(channel.blinkTimer(), &ClockTimer::timeout);
+    channel.clock.advance(3 * channel.blinkTimer()->interval());
+    QCOMPARE(ticks.count(), 3);
+    QCOMPARE(alerts.count(), alerting ? 3 : 0);
 }
 
 void ChannelStateTest::nonPositiveCycle_data()
@@ -290,7 +298,7 @@ void ChannelStateTest::nonPositiveCycle()
     QCOMPARE(channel.blinkTimer()->interval(), interval);
     QCOMPARE(channel.state.blinkInterval(), interval);
     if (cycle <= 0) {
-        QTest::qWait(200);
+        channel.clock.advance(interval - 1);
         QCOMPARE(alerts.count(), 0);
     }
 }
@@ -314,7 +322,7 @@ void ChannelStateTest::withoutLevels()
         QVERIFY(!channel.state.level());
         QVERIFY(!channel.blinkTimer()->isActive());
     }
-    QTest::qWait(50);
+    channel.clock.advance(60000);
     QCOMPARE(alerts.count(), 0);
 }
 

@@ -1,7 +1,9 @@
 #include "Body.h"
+#include "BoundedWait.h"
 #include "ChannelState.h"
 #include "FreePort.h"
 #include "HttpTestClient.h"
+#include "Kovra.h"
 #include "MonitorRig.h"
 #include "Session.h"
 #include "ValueAge.h"
@@ -14,7 +16,7 @@
 using Lines = QList<QByteArray>;
 
 // What the window tells of its connection, and what its panels send and do not send when
-// answers go wrong or stop coming: the real window on a loopback peer.
+// answers go wrong or stop coming: the real window on a loopback peer, on the rig's clock.
 class ConnectionWindowTest : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ private slots:
     void errorAnswersAreNoValues_data();
     void errorAnswersAreNoValues();
     void silentServerIsNamed();
+    void valueTurnsStaleOnTheClock();
     void valueTexts_data();
     void valueTexts();
     void staleReasons_data();
@@ -75,6 +78,17 @@ QStringList disconnectedSince(quint16 port)
     return samples;
 }
 
+// The title starts with the connection's word; an alarm may follow it.
+bool titleBecomes(MonitorRig &rig, const QString &word)
+{
+    return waitUntil([&] { return rig.window().windowTitle().startsWith(dash + word); }, 5000);
+}
+
+QString clockTime(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("HH:mm:ss"));
+}
+
 } // namespace
 
 void ConnectionWindowTest::titleAndStatusFollowTheConnection()
@@ -90,18 +104,14 @@ void ConnectionWindowTest::titleAndStatusFollowTheConnection()
     rig.connect(&ok);
     QVERIFY(ok);
     QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
-    QVERIFY(status(rig).startsWith(QStringLiteral("connected, logged in \u00b7 ")));
-    QVERIFY(
-        status(rig).contains(QRegularExpression(QStringLiteral(" since \\d\\d:\\d\\d:\\d\\d"))));
+    QVERIFY(status(rig).startsWith(QStringLiteral("connected, logged in \u00b7 since ")
+                                   + clockTime(rig.clock.wallTime())));
 
+    rig.clock.advance(90'000);
     rig.peer.closeConnection();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return rig.window().windowTitle().startsWith(dash
-                                                         + QStringLiteral("disconnected \u00b7 "));
-        },
-        5000));
-    QVERIFY(status(rig).startsWith(QStringLiteral("disconnected \u00b7 blind since ")));
+    QVERIFY(titleBecomes(rig, QStringLiteral("disconnected")));
+    QVERIFY(status(rig).startsWith(QStringLiteral("disconnected \u00b7 blind since ")
+                                   + clockTime(rig.clock.wallTime())));
     // The rig's server has exchanged lines with the monitor: it took the key.
     QVERIFY(status(rig).contains(QStringLiteral("last loss: closed by the server")));
     QVERIFY(!status(rig).contains(QStringLiteral("rig-key")));
@@ -115,20 +125,18 @@ void ConnectionWindowTest::reconnectingTellsTheNextAttempt()
     bool ok = false;
     rig.connect(&ok);
     QVERIFY(ok);
-    const QDateTime lostAt = QDateTime::currentDateTime();
+    const QDateTime lostAt = rig.clock.wallTime();
     rig.peer.closeConnection();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return rig.window().windowTitle().startsWith(dash
-                                                         + QStringLiteral("reconnecting \u00b7 "));
-        },
-        5000));
-    const QRegularExpressionMatch next
-        = QRegularExpression(QStringLiteral("attempt 1 at (\\d\\d:\\d\\d:\\d\\d) "))
-              .match(status(rig));
-    QVERIFY2(next.hasMatch(), qPrintable(status(rig)));
-    const QTime at = QTime::fromString(next.captured(1), QStringLiteral("HH:mm:ss"));
-    QVERIFY(qAbs(lostAt.time().addSecs(60).secsTo(at)) <= 2);
+    QVERIFY(titleBecomes(rig, QStringLiteral("reconnecting")));
+    QVERIFY2(status(rig).contains(QStringLiteral(" \u00b7 attempt 1 at ")
+                                  + clockTime(lostAt.addSecs(60)) + QStringLiteral(" \u00b7 ")),
+             qPrintable(status(rig)));
+    // The attempt starts then, and not a moment before.
+    rig.clock.advance(59'999);
+    QCOMPARE(rig.session().client()->linkState(), Kovra::LinkState::Lost);
+    rig.clock.advance(1);
+    QVERIFY(rig.session().client()->linkState() != Kovra::LinkState::Lost);
+    QVERIFY(rig.peer.waitForClient());
 }
 
 // The blind time runs from the loss of the link through every failed attempt to the next
@@ -142,42 +150,39 @@ void ConnectionWindowTest::blindTimeKeptOverAttempts()
     rig.connect(&ok);
     QVERIFY(ok);
     QCOMPARE(disconnectedSince(metricsPort), QStringList());
-    const qint64 beforeMs = QDateTime::currentMSecsSinceEpoch();
+    const QDateTime lost = rig.clock.wallTime();
+    const QString lostAt = clockTime(lost);
     rig.peer.closeConnection();
     const QString blind = QStringLiteral("reconnecting \u00b7 blind since ");
-    QVERIFY(QTest::qWaitFor([&] { return status(rig).startsWith(blind); }, 5000));
-    const qint64 afterMs = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY2(
+        waitUntil([&] { return status(rig).startsWith(blind + lostAt + QStringLiteral(" (0 s)")); },
+                  5000),
+        qPrintable(status(rig)));
     const QRegularExpression since(
         QStringLiteral("blind since (\\d\\d:\\d\\d:\\d\\d) \\(\\d+ s\\)"));
-    const QString lostAt = since.match(status(rig)).captured(1);
-    QVERIFY2(!lostAt.isEmpty(), qPrintable(status(rig)));
-    const auto clock = [](qint64 ms) {
-        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
-    };
-    QVERIFY2(lostAt >= clock(beforeMs) && lostAt <= clock(afterMs), qPrintable(lostAt));
 
-    // Two more attempts, each taken by the server and dropped in a later second than the loss,
-    // so that a blind time that started over would show.
+    // Two more attempts, each taken by the server and dropped seconds after the loss, so that a
+    // blind time that started over would show.
     for (int attempt = 1; attempt <= 2; ++attempt) {
+        rig.clock.advance(5000);
         QVERIFY(rig.peer.waitForClient(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(clock(QDateTime::currentMSecsSinceEpoch()) != lostAt, 1500);
+        rig.clock.advance(2000);
         rig.peer.closeConnection();
         const QString next = QStringLiteral("attempt %1 at ").arg(attempt + 1);
-        QVERIFY2(QTest::qWaitFor([&] { return status(rig).contains(next); }, 5000),
+        QVERIFY2(waitUntil([&] { return status(rig).contains(next); }, 5000),
                  qPrintable(status(rig)));
         QCOMPARE(since.match(status(rig)).captured(1), lostAt);
+        const QString blindFor = QStringLiteral(" (%1 s)").arg(lost.secsTo(rig.clock.wallTime()));
         QVERIFY2(rig.window().windowTitle().startsWith(
-                     dash + QStringLiteral("reconnecting \u00b7 blind since ") + lostAt
-                     + QStringLiteral(" (")),
+                     dash + QStringLiteral("reconnecting \u00b7 blind since ") + lostAt + blindFor),
                  qPrintable(rig.window().windowTitle()));
         const QStringList served = disconnectedSince(metricsPort);
         QCOMPARE(served.size(), 1);
-        const double seconds = served.first().toDouble();
-        QVERIFY(seconds * 1000 >= beforeMs - 1 && seconds * 1000 <= afterMs + 1);
-        QCOMPARE(clock(qRound64(seconds * 1000)), lostAt);
+        QVERIFY(qAbs(served.first().toDouble() * 1000 - double(lost.toMSecsSinceEpoch())) <= 1);
     }
 
     // Logged in again: no longer blind, and the next loss starts a new blind time.
+    rig.clock.advance(5000);
     rig.connect(&ok);
     QVERIFY(ok);
     QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
@@ -196,12 +201,17 @@ void ConnectionWindowTest::defaultWireStaysQuiet()
     QCOMPARE(setUp,
              (Lines { "Pelun.1>System flgon d\n", "Pelun.1>d IsBusy\n", "Pelun.1>d Reset\n",
                       "Pelun.1>d CounterReset\n", "Pelun.1>d SetTimerPreset 1e+06\n" }));
-    // Longer than "Stale After" by default (4 s for the default cycle): the panel turns stale
-    // on screen and sends nothing.
-    QTest::qWait(4500);
-    QCOMPARE(rig.peer.received(), QByteArray());
+    // Longer than "Stale After" by default (4 s for the default cycle): the panel sends
+    // nothing.
+    rig.clock.advance(4500);
+    QCOMPARE(rig.exchange(QByteArray(), &ok), Lines {});
+    QVERIFY(ok);
     rig.peer.closeConnection();
-    QVERIFY(!rig.peer.connectionPending(3000));
+    QVERIFY(titleBecomes(rig, QStringLiteral("disconnected")));
+    // Every attempt would start at once by setting the client to connecting.
+    rig.clock.advance(10 * 60'000);
+    QCOMPARE(rig.session().client()->linkState(), Kovra::LinkState::Lost);
+    QVERIFY(!rig.peer.connectionPending());
 }
 
 // Without supervision, a lost connection stays lost until the operator asks (Ctrl+R); there is
@@ -231,20 +241,20 @@ void ConnectionWindowTest::watchdogAsksAgainOncePerTimeout()
     bool ok = false;
     rig.connect(&ok);
     QVERIFY(ok);
+    const Lines isBusy { "Pelun.1>d IsBusy\n" };
     // The window's timer looks once a second: at 1 s, and again at 2 s and 3 s.
-    QTest::qWait(3500);
-    const QList<QByteArray> asked = rig.peer.received().split('\n');
-    QVERIFY2(asked.count("Pelun.1>d IsBusy") >= 2 && asked.count("Pelun.1>d IsBusy") <= 3,
-             rig.peer.received().constData());
-    QCOMPARE(asked.count("Pelun.1>d IsBusy") + 1, asked.size());
+    rig.clock.advance(3500);
+    QCOMPARE(rig.exchange(QByteArray(), &ok), isBusy + isBusy + isBusy);
+    QVERIFY(ok);
 
-    // A value starts the timeout over.
-    rig.peer.clearReceived();
+    // A value at 3.5 s starts the timeout over: the look at 4 s finds it half a second old,
+    // the one at 5 s a second and a half.
     const Lines restart = rig.exchange("d.c>Pelun.1 @GetValue 5\n");
     QCOMPARE(restart.size(), 3); // level alert, CounterReset, CountStart
-    rig.peer.clearReceived();
-    QTest::qWait(900);
-    QVERIFY(!rig.peer.received().contains("IsBusy"));
+    rig.clock.advance(1499);
+    QCOMPARE(rig.exchange(QByteArray()), Lines {});
+    rig.clock.advance(1);
+    QCOMPARE(rig.exchange(QByteArray()), isBusy);
 }
 
 void ConnectionWindowTest::errorAnswersAreNoValues_data()
@@ -284,12 +294,36 @@ void ConnectionWindowTest::silentServerIsNamed()
     bool ok = false;
     rig.connect(&ok);
     QVERIFY(ok);
-    QVERIFY(!status(rig).contains(QStringLiteral("no values")));
-    QTRY_VERIFY_WITH_TIMEOUT(status(rig).contains(QStringLiteral("logged in, no values for ")),
-                             8000);
+    rig.clock.advance(2999);
+    QVERIFY2(!status(rig).contains(QStringLiteral("no values")), qPrintable(status(rig)));
+    rig.clock.advance(1);
+    QVERIFY2(status(rig).contains(QStringLiteral(" \u00b7 logged in, no values for 3 s \u00b7 ")),
+             qPrintable(status(rig)));
     QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
     rig.exchange("d.c>Pelun.1 @GetValue 5\n");
-    QTRY_VERIFY_WITH_TIMEOUT(!status(rig).contains(QStringLiteral("no values")), 3000);
+    rig.clock.advance(1000);
+    QVERIFY2(!status(rig).contains(QStringLiteral("no values")), qPrintable(status(rig)));
+}
+
+// A value older than "Stale After" is marked stale at the window's next look, with its age;
+// the next value is current at once.
+void ConnectionWindowTest::valueTurnsStaleOnTheClock()
+{
+    MonitorRig rig(parentPanel("Stale After=2500\n"));
+    bool ok = false;
+    rig.connect(&ok);
+    QVERIFY(ok);
+    rig.exchange("d.c>Pelun.1 @GetValue 5\n");
+    const ChannelState *channel = rig.session().panels().first()->channel();
+    // The looks at 1 s and 2 s find it current, the one at 3 s too old.
+    rig.clock.advance(2999);
+    QCOMPARE(channel->staleReason(), QString());
+    rig.clock.advance(1);
+    QCOMPARE(channel->staleReason(), QStringLiteral("3 s old"));
+    rig.clock.advance(7000);
+    QCOMPARE(channel->staleReason(), QStringLiteral("10 s old"));
+    rig.exchange("d.c>Pelun.1 @GetValue 6\n");
+    QCOMPARE(channel->staleReason(), QString());
 }
 
 void ConnectionWindowTest::valueTexts_data()
@@ -399,21 +433,18 @@ void ConnectionWindowTest::levelAlertsCountedAsTheServerHearsThem()
     bool ok = false;
     rig.connect(&ok);
     QVERIFY(ok);
-    rig.peer.clearReceived();
-    rig.peer.send("d.c>Pelun.1 @GetValue 5\n");
+    const Lines alert { "Pelun>System _LevelAlert 1 1 5e-05\n" };
+    // The value's own alert on entering the level, then one at each blink.
+    QCOMPARE(rig.exchange("d.c>Pelun.1 @GetValue 5\n"), alert);
+    rig.clock.advance(200);
+    QCOMPARE(rig.exchange(QByteArray()), alert + alert + alert + alert);
     const ChannelState *channel = rig.session().panels().first()->channel();
-    QTRY_VERIFY_WITH_TIMEOUT(channel->levelAlertsSent() >= 4, 5000);
+    QCOMPARE(channel->levelAlertsSent(), quint64(5));
 
     rig.peer.closeConnection();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return rig.window().windowTitle().startsWith(dash + QStringLiteral("disconnected"));
-        },
-        5000));
-    const quint64 sent = channel->levelAlertsSent();
-    QTest::qWait(300); // six blinks
-    QCOMPARE(channel->levelAlertsSent(), sent);
-    QCOMPARE(quint64(rig.peer.received().count("Pelun>System _LevelAlert 1 1 ")), sent);
+    QVERIFY(titleBecomes(rig, QStringLiteral("disconnected")));
+    rig.clock.advance(300); // six blinks
+    QCOMPARE(channel->levelAlertsSent(), quint64(5));
 }
 
 QTEST_MAIN(ConnectionWindowTest)

@@ -1,5 +1,6 @@
 #include "AlertLevel.h"
 #include "ChannelState.h"
+#include "ClockTimer.h"
 #include "DisplayLooks.h"
 #include "Levels.h"
 #include "PictureCheck.h"
@@ -8,7 +9,6 @@
 
 #include <QPainter>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
 #include <limits>
@@ -68,7 +68,7 @@ struct Display
             history << v;
         }
     }
-    QTimer *blinkTimer() const { return channel.findChild<QTimer *>(); }
+    ClockTimer *blinkTimer() const { return channel.findChild<ClockTimer *>(); }
 
     AlertLevelTable table;
     ChannelState channel;

@@ -97,17 +97,18 @@ void FaultsTest::monitorSurvives()
     const bool bursts = faults.first().startsWith(QLatin1String("burst="));
     int residentBefore = 0;
     if (bursts) {
-        // The first burst comes 2 s after acceptance: the window is drawn by then, and its
-        // fonts are loaded.
+        // The first burst comes 2 s after acceptance. A few counts of the cycle come before
+        // it: the window is drawn by then, and its fonts are loaded.
         QVERIFY(run.waitForCount(accepted, 1, 10000));
-        QTest::qWait(1500);
+        QVERIFY(run.waitForCount(countStart, 4, 10000));
         residentBefore = resident(run.pelun.processId());
+        QVERIFY2(run.count(record(made)) == 0, "the first burst came before the memory was read");
     }
     QVERIFY2(run.waitForCount(record(made), times, 30000), qPrintable(made));
 
     if (!connectionKept) {
         QVERIFY(run.waitForCount(lostAny, 1, 10000));
-        QTest::qWait(500);
+        QTest::qWait(200);
     }
 
     if (bursts) {
@@ -179,7 +180,8 @@ void FaultsTest::spoofedSenderStartsNoExchange()
     const QRegularExpression errorAnswer
         = record(QStringLiteral("Pelun < Pelun\\.1>Pelun\\.9 Er: Undefined Command$"));
     QVERIFY(run.waitForCount(errorAnswer, 1, 5000));
-    QTest::qWait(1000);
+    // An answer to the answer would follow within a moment.
+    QTest::qWait(200);
     QCOMPARE(run.count(record(QStringLiteral(".*Er: Undefined Command$"))), 1);
     QCOMPARE(run.pelun.state(), QProcess::Running);
 }

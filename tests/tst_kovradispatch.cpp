@@ -1,5 +1,7 @@
+#include "BoundedWait.h"
 #include "KovraRig.h"
 
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -192,10 +194,24 @@ void KovraDispatchTest::linesSplitAnywhere()
     QVERIFY(rig.handshake());
     const QByteArray stream("d>n.1 @IsBusy 0\r\nd.c>n.1 @GetValue 7\nx>n.1 Reset\n");
     const QStringList expected { "AnsIsBusy d>n.1 @IsBusy 0", "AnsGetValue d.c>n.1 @GetValue 7" };
+    const QTcpSocket *client = rig.kovra.findChild<QTcpSocket *>();
+    QVERIFY(client);
     for (int cut = 1; cut < stream.size(); ++cut) {
         rig.events.clear();
-        rig.peer.send(stream.left(cut));
-        QTest::qWait(5);
+        const QByteArray first = stream.left(cut);
+        rig.peer.send(first);
+        // The client has read the whole first part before the rest is sent, so that the two
+        // arrive apart: its whole lines are handled, and the rest of it waits in the socket.
+        const int whole = first.lastIndexOf('\n') + 1;
+        // The first two lines are the ones that emit.
+        const int handled = std::min(int(first.count('\n')), 2);
+        QVERIFY2(waitUntil(
+                     [&] {
+                         return client->bytesAvailable() == cut - whole
+                             && rig.events.size() == handled;
+                     },
+                     5000),
+                 qPrintable(QString("cut at %1").arg(cut)));
         const QByteArray written = rig.exchange(stream.mid(cut));
         QVERIFY2(rig.events == expected, qPrintable(QString("cut at %1").arg(cut)));
         QVERIFY2(written == "n.1>x Er: Undefined Command\n",

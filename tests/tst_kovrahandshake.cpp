@@ -1,3 +1,4 @@
+#include "BoundedWait.h"
 #include "KovraRig.h"
 
 #include <QLoggingCategory>
@@ -111,7 +112,7 @@ void KovraHandshakeTest::confirmation()
     QCOMPARE(rig.peer.takeLine(), QByteArray("n k0\n"));
 
     rig.peer.send(afterReply.first());
-    QTRY_COMPARE(rig.events.value(0), QString("ConnectionIsReady"));
+    QVERIFY(waitUntil([&] { return rig.events.value(0) == QString("ConnectionIsReady"); }, 5000));
     for (int i = 1; i < afterReply.size(); ++i) {
         QTest::qWait(50);
         rig.peer.send(afterReply.at(i));
@@ -147,10 +148,13 @@ void KovraHandshakeTest::portOutsideRangeConnectsNowhere()
     rig.kovra.SetUp("127.0.0.1", QString::number(rig.peer.port() + turns * 65536), "n",
                     rig.keyBase());
     rig.kovra.ConnectToKovra();
-    if (connects)
+    if (connects) {
         QVERIFY(rig.peer.waitForClient());
-    else
-        QVERIFY(!rig.peer.connectionPending(300));
+        return;
+    }
+    // The attempt ends without reaching the peer.
+    QVERIFY(waitUntil([&] { return rig.kovra.linkState() == Kovra::LinkState::Lost; }, 5000));
+    QVERIFY(!rig.peer.connectionPending());
 }
 
 void KovraHandshakeTest::connectOnlyOnceUntilReConnect()
@@ -164,10 +168,12 @@ void KovraHandshakeTest::connectOnlyOnceUntilReConnect()
     rig.kovra.SetUp("127.0.0.1", refusingPort, "n", rig.keyBase());
     rig.kovra.ConnectToKovra();
     rig.kovra.ConnectToKovra();
-    QTest::qWait(100);
+    QVERIFY(waitUntil([&] { return rig.kovra.linkState() == Kovra::LinkState::Lost; }, 5000));
     rig.kovra.SetUp("127.0.0.1", rig.peer.portText(), "n", rig.keyBase());
+    // An attempt would set the client connecting at once.
     rig.kovra.ConnectToKovra();
-    QVERIFY2(!rig.peer.connectionPending(300), "connected again after a failed attempt");
+    QCOMPARE(rig.kovra.linkState(), Kovra::LinkState::Lost);
+    QVERIFY2(!rig.peer.connectionPending(), "connected again after a failed attempt");
 
     rig.kovra.ReConnect();
     QVERIFY(rig.peer.waitForClient());
@@ -207,7 +213,7 @@ void KovraHandshakeTest::lossIsReportedAndNotRetried()
     QVERIFY(rig.handshake());
     rig.peer.closeConnection();
     QTRY_COMPARE(rig.events, (QStringList { "ConnectionIsReady", "Disconnected" }));
-    QVERIFY(!rig.peer.connectionPending(300));
+    QVERIFY(!rig.peer.connectionPending(200));
     QVERIFY(rig.kovra.SendMessage("3", "d", "IsBusy", QString()));
     rig.kovra.ConnectToKovra();
     QVERIFY(!rig.peer.connectionPending(200));

@@ -1,3 +1,4 @@
+#include "BoundedWait.h"
 #include "KovraRig.h"
 
 #include <QtTest>
@@ -91,7 +92,7 @@ void KovraSendTest::nothingBeforeTheLogin()
     connectionLines = 0;
     sendSome(rig.kovra);
     const bool accepted = rig.peer.waitForClient();
-    const bool connected = QTest::qWaitFor(
+    const bool connected = waitUntil(
         [&] { return rig.kovra.linkState() == Kovra::LinkState::AwaitingChallenge; }, 5000);
     sendSome(rig.kovra);
     rig.peer.send("0\n");
@@ -105,8 +106,7 @@ void KovraSendTest::nothingBeforeTheLogin()
 
     const int readyBefore = rig.events.count("ConnectionIsReady");
     rig.peer.send("ok\n");
-    QVERIFY(
-        QTest::qWaitFor([&] { return rig.events.count("ConnectionIsReady") > readyBefore; }, 5000));
+    QVERIFY(waitUntil([&] { return rig.events.count("ConnectionIsReady") > readyBefore; }, 5000));
     QCOMPARE(rig.exchange(QByteArray()), QByteArray());
     sendSome(rig.kovra);
     QCOMPARE(rig.peer.takeLine(), QByteArray("n>System _LevelAlert 1 4 9\n"));

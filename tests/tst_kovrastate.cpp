@@ -1,6 +1,8 @@
+#include "BoundedWait.h"
 #include "Kovra.h"
 #include "KovraRig.h"
 #include "LoopbackPeer.h"
+#include "ManualClock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,13 +29,15 @@ namespace {
 
 using State = Kovra::LinkState;
 
-// A client named "n" on a key file of its own, with its states and losses logged in order.
+// A client named "n" on a key file of its own and on a test's clock, with its states and
+// losses logged in order.
 class Rig
 {
 public:
     explicit Rig(const QString &port)
     {
         setUpTestClient(kovra, dir, port);
+        kovra.setClock(&clock);
         QObject::connect(&kovra, &Kovra::LinkStateChanged,
                          [this](State state, const QString &reason) {
                              states << state;
@@ -45,8 +49,7 @@ public:
 
     bool waitForState(State state, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return !states.isEmpty() && states.last() == state; },
-                               timeoutMs);
+        return waitUntil([&] { return !states.isEmpty() && states.last() == state; }, timeoutMs);
     }
 
     // Challenge 0 and the reply to it; the confirmation when asked.
@@ -64,6 +67,7 @@ public:
         return waitForState(State::LoggedIn);
     }
 
+    ManualClock clock;
     QTemporaryDir dir;
     Kovra kovra;
     QList<State> states;
@@ -111,8 +115,11 @@ void KovraStateTest::lossReasons_data()
         << true << true << 0 << QByteArray("d>n.3 @IsBusy 0\n") << "closed by the server";
     QTest::newRow("at once after half a line")
         << true << true << 0 << QByteArray("d>n.3 @IsB") << refusedLogin;
+    // A close within a second of the confirmation reads as a refusal, one after it does not.
+    QTest::newRow("a second after the confirmation")
+        << true << true << 1000 << QByteArray() << refusedLogin;
     QTest::newRow("after a while logged in")
-        << true << true << 1500 << QByteArray() << "closed by the server";
+        << true << true << 1001 << QByteArray() << "closed by the server";
 }
 
 void KovraStateTest::lossReasons()
@@ -132,7 +139,7 @@ void KovraStateTest::lossReasons()
     }
     if (!lines.isEmpty())
         QVERIFY(peer.sendWhole(lines));
-    QTest::qWait(heldMs);
+    rig.clock.advance(heldMs);
     peer.closeConnection();
     QVERIFY(rig.waitForState(State::Lost));
     QTEST(rig.reasons.last(), "reason");
@@ -189,7 +196,7 @@ void KovraStateTest::serverNotReading()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     Rig rig(QString::number(server.serverPort()));
     rig.kovra.ConnectToKovra();
-    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    QVERIFY(waitUntil([&] { return server.hasPendingConnections(); }, 5000));
     std::unique_ptr<QTcpSocket> stuck(server.nextPendingConnection());
     stuck->setReadBufferSize(1);
     stuck->write("0\n");
@@ -237,7 +244,7 @@ void KovraStateTest::otherAnswersAreEmitted()
     QVERIFY(rig.handshake(peer, true));
     peer.send("d>n.3 @SetTimerPreset Er: Bad preset\nd>n.3 @IsBusy 0\nd.c>n.3 @GetValue 1\n"
               "d>n.3 @Reset\n");
-    QVERIFY(QTest::qWaitFor([&] { return others.size() == 2; }, 5000));
+    QVERIFY(waitUntil([&] { return others.size() == 2; }, 5000));
     QCOMPARE(others, QStringList({ "d>n.3 @SetTimerPreset Er: Bad preset", "d>n.3 @Reset" }));
 }
 

@@ -358,8 +358,9 @@ void PanelTest::blinkTicksRepeatTheStoredAlert()
     QCOMPARE(rig.exchange("d.c>Pelun.3 @GetValue 700\n"),
              Lines { "Pelun>System _LevelAlert 3 1 7\n" });
     QCOMPARE(rig.exchange("d.c>Pelun.3 @GetValue 900\n"), Lines());
-    for (int tick = 0; tick < 3; ++tick)
-        QCOMPARE(rig.peer.takeLine(), QByteArray("Pelun>System _LevelAlert 3 1 7\n"));
+    rig.clock.advance(3 * 40);
+    const QByteArray tick = "Pelun>System _LevelAlert 3 1 7\n";
+    QCOMPARE(rig.exchange(QByteArray()), (Lines { tick, tick, tick }));
 }
 
 void PanelTest::setKovraTwiceAndNull()

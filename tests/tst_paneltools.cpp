@@ -299,9 +299,8 @@ void PanelToolsTest::tooltipIsCurrentWhenShown()
     QVERIFY(tooltipRows(showTooltip()).contains(QStringLiteral("Raw value: 100")));
 
     panel->setConnectionState(QStringLiteral("connected"));
-    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime came = rig->clock.wallTime();
     take({ "700" });
-    const QDateTime after = QDateTime::currentDateTime();
     const QStringList rows = tooltipRows(showTooltip());
     QVERIFY(rows.contains(QStringLiteral("Raw value: 700")));
     QVERIFY(rows.contains(QStringLiteral("Level: High (3)")));
@@ -316,7 +315,7 @@ void PanelToolsTest::tooltipIsCurrentWhenShown()
     QVERIFY2(match.hasMatch(), qPrintable(last.first()));
     const QDateTime shown
         = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    QVERIFY(shown >= before.addMSecs(-1) && shown <= after);
+    QCOMPARE(shown, came);
 }
 
 void PanelToolsTest::levelNameBesideModuleName()
@@ -381,9 +380,9 @@ void PanelToolsTest::menuCopiesValueAndAddress()
 void PanelToolsTest::exportOfAKnownTrace()
 {
     start(module("CT08", false));
-    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime before = rig->clock.wallTime();
     take({ "0", "250.5", "1000", "600", "-0.25e1", "2000", "551" });
-    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime after = rig->clock.wallTime();
 
     const QString path = files->filePath(QStringLiteral("trace.csv"));
     QCOMPARE(panel->findChild<PanelTools *>()->exportTrace(path), QString());

@@ -66,9 +66,9 @@ void ReconnectTest::restartedServer()
     QFETCH(bool, comesBack);
     Run run({});
     QVERIFY(run.startMonitor(general));
+    // A count started after a value came: the server had sent lines since the login, so the
+    // loss cannot look like a refused key, however soon it comes.
     QVERIFY(run.waitForCount(countStart, 1, 10000));
-    // Long enough logged in for the loss not to look like a refused key.
-    QTest::qWait(1200);
     const quint16 port = run.sim.port();
     QVERIFY(run.sim.stop(SIGKILL));
 
@@ -77,7 +77,11 @@ void ReconnectTest::restartedServer()
     QElapsedTimer sinceRestart;
     sinceRestart.start();
     if (!comesBack) {
-        QTest::qWait(3000);
+        // Nothing brings the connection back, at any time: the monitor's own test runs it on a
+        // clock for minutes. Here the process is seen told of the loss, and given a moment.
+        QVERIFY(waitUntil(
+            [&] { return run.monitorOutput().contains("pelun.connection: disconnected"); }, 5000));
+        QTest::qWait(200);
         QCOMPARE(recordTimes(second.output(), anyConnection).size(), 0);
         QVERIFY(run.monitorOutput().contains("pelun.connection: disconnected"));
         QCOMPARE(run.pelun.state(), QProcess::Running);

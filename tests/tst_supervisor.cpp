@@ -1,7 +1,9 @@
+#include "BoundedWait.h"
 #include "ConnectionSupervisor.h"
 #include "ConnectionWatch.h"
 #include "Kovra.h"
 #include "KovraRig.h"
+#include "ManualClock.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,6 +27,7 @@ public:
         AfterALine, // confirms, sends one line, and closes
         Holds, // confirms and keeps the connection until dropAll()
         NoChallenge, // never says a word
+        NoConfirmation, // takes the reply and never confirms
     };
 
     explicit DroppingServer(Ending ending, const QByteArray &challenge = "0\n")
@@ -63,6 +66,8 @@ private:
         if (!socket->canReadLine())
             return;
         socket->readAll();
+        if (ending == Ending::NoConfirmation)
+            return;
         if (ending != Ending::RefuseKey)
             socket->write("Welcome\n");
         if (ending == Ending::AfterALine)
@@ -85,12 +90,9 @@ Q_DECLARE_METATYPE(Ending)
 
 namespace {
 
-// One minute of the monitor's time in 1/50 of it: the interval of 1 s is 20 ms, the login
-// limit and the steady time of 10 s are 200 ms, the longest wait 1.2 s.
-constexpr int scale = 50;
-const ConnectionSupervisor::Timing scaled { 1000 / scale, 60000 / scale, 10000 / scale,
-                                            10000 / scale };
-constexpr int scaledMinuteMs = 60000 / scale;
+// The supervisor's own times: the interval of 1 s, a minute's longest wait, the login limit and
+// the steady time of 10 s; the test's clock goes through them in no time.
+const ConnectionSupervisor::Timing timing { 1000 };
 
 QStringList connectionWarnings;
 QtMessageHandler nextHandler = nullptr;
@@ -103,19 +105,20 @@ void keepConnectionWarnings(QtMsgType type, const QMessageLogContext &context, c
 }
 
 // The client "n" on its own key file, pointed at the server, with its supervisor and the watch
-// that puts the connection into words. Each loss is kept with the wait the supervisor then
-// chose.
+// that puts the connection into words, all on the test's clock. Each loss is kept with the
+// wait the supervisor then chose.
 class Rig
 {
 public:
     explicit Rig(const QString &port)
     {
         setUpTestClient(kovra, dir, port);
+        kovra.setClock(&clock);
         // After the supervisor's own: its choice of the next attempt is made by then.
         QObject::connect(&kovra, &Kovra::LinkStateChanged, [this](Kovra::LinkState state) {
             if (state == Kovra::LinkState::Lost)
                 losses.append({ supervisor.nextAttemptNumber(),
-                                QDateTime::currentDateTime().msecsTo(supervisor.nextAttemptAt()) });
+                                clock.wallTime().msecsTo(supervisor.nextAttemptAt()) });
             else if (state == Kovra::LinkState::LoggedIn)
                 ++logins;
         });
@@ -123,12 +126,18 @@ public:
 
     bool waitForLosses(int count)
     {
-        return QTest::qWaitFor([&] { return losses.size() >= count; }, 5000);
+        return waitUntil([&] { return losses.size() >= count; }, 5000);
     }
     bool waitForLogins(int count)
     {
-        return QTest::qWaitFor([&] { return logins >= count; }, 5000);
+        return waitUntil([&] { return logins >= count; }, 5000);
     }
+    bool waitForLink(Kovra::LinkState state)
+    {
+        return waitUntil([&] { return kovra.linkState() == state; }, 5000);
+    }
+    // The wait chosen at the last loss goes by: the next attempt starts.
+    void waitForTheNextAttempt() { clock.advance(losses.last().waitMs); }
 
     struct Loss
     {
@@ -136,10 +145,11 @@ public:
         qint64 waitMs;
     };
 
+    ManualClock clock;
     QTemporaryDir dir;
     Kovra kovra;
-    ConnectionSupervisor supervisor { &kovra, scaled };
-    ConnectionWatch watch { &kovra, QStringLiteral("n"), &supervisor };
+    ConnectionSupervisor supervisor { &kovra, timing, &clock };
+    ConnectionWatch watch { &kovra, QStringLiteral("n"), &supervisor, &clock };
     QList<Loss> losses;
     int logins = 0;
 };
@@ -160,6 +170,7 @@ private slots:
     void droppedConnectionsBackOff();
     void goodConnectionStartsTheWaitOver_data();
     void goodConnectionStartsTheWaitOver();
+    void silentServerTimesOut_data();
     void silentServerTimesOut();
     void lossesInWords_data();
     void lossesInWords();
@@ -186,34 +197,41 @@ void SupervisorTest::droppedConnectionsBackOff_data()
 
 // Waits of 1, 2, 4, 8, 16 and 32 s: six connections in the first minute, the first one
 // included, whatever the server did before it dropped them. Starting over at each login made
-// it one a second.
+// it one a second. The clock goes a second at a time; each connection that starts is dropped
+// before it moves on.
 void SupervisorTest::droppedConnectionsBackOff()
 {
     QFETCH(Ending, ending);
     DroppingServer server(ending);
     Rig rig(server.portText());
     rig.kovra.ConnectToKovra();
-    QTest::qWait(scaledMinuteMs);
-    const int connections = server.connections();
-    qInfo("%d connections in the first minute", connections);
-    QVERIFY2(connections <= 7, qPrintable(QString::number(connections)));
-    QVERIFY2(connections >= 3, qPrintable(QString::number(connections)));
+    for (int second = 0; second < 60; ++second) {
+        QVERIFY(rig.waitForLink(Kovra::LinkState::Lost));
+        rig.clock.advance(1000);
+    }
+    QCOMPARE(server.connections(), 6);
+    QCOMPARE(rig.losses.size(), 6);
     for (int i = 0; i < rig.losses.size(); ++i) {
         QCOMPARE(rig.losses.at(i).nextAttempt, i + 1);
-        QVERIFY(rig.losses.at(i).waitMs <= std::min(scaled.intervalMs << i, scaled.longestWaitMs));
+        QCOMPARE(rig.losses.at(i).waitMs, qint64(timing.intervalMs) << i);
     }
 }
 
 void SupervisorTest::goodConnectionStartsTheWaitOver_data()
 {
-    QTest::addColumn<bool>("value"); // otherwise the connection stays up for the steady time
-    QTest::newRow("a value came") << true;
-    QTest::newRow("logged in for the steady time") << false;
+    QTest::addColumn<bool>("value");
+    QTest::addColumn<int>("heldMs"); // how long the third connection stays logged in
+    QTest::addColumn<int>("nextAttempt");
+    QTest::addColumn<qint64>("waitMs");
+    QTest::newRow("a value came") << true << 0 << 1 << qint64(1000);
+    QTest::newRow("logged in for the steady time") << false << 10000 << 1 << qint64(1000);
+    QTest::newRow("logged in for a moment less") << false << 9999 << 3 << qint64(4000);
 }
 
 void SupervisorTest::goodConnectionStartsTheWaitOver()
 {
     QFETCH(bool, value);
+    QFETCH(int, heldMs);
     DroppingServer server(Ending::Holds);
     Rig rig(server.portText());
     rig.kovra.ConnectToKovra();
@@ -222,30 +240,47 @@ void SupervisorTest::goodConnectionStartsTheWaitOver()
         QVERIFY(rig.waitForLogins(i));
         server.dropAll();
         QVERIFY(rig.waitForLosses(i));
+        QCOMPARE(rig.losses.at(i - 1).nextAttempt, i);
+        QCOMPARE(rig.losses.at(i - 1).waitMs, qint64(timing.intervalMs) << (i - 1));
+        rig.waitForTheNextAttempt();
     }
-    QCOMPARE(rig.losses.at(0).nextAttempt, 1);
-    QCOMPARE(rig.losses.at(1).nextAttempt, 2);
-    QVERIFY(rig.losses.at(1).waitMs > scaled.intervalMs);
 
     QVERIFY(rig.waitForLogins(3));
     if (value)
         rig.supervisor.valueArrived();
-    else
-        QTest::qWait(scaled.steadyMs + 50);
+    rig.clock.advance(heldMs);
     server.dropAll();
     QVERIFY(rig.waitForLosses(3));
-    QCOMPARE(rig.losses.at(2).nextAttempt, 1);
-    QVERIFY(rig.losses.at(2).waitMs <= scaled.intervalMs);
+    QTEST(rig.losses.at(2).nextAttempt, "nextAttempt");
+    QTEST(rig.losses.at(2).waitMs, "waitMs");
 }
 
+void SupervisorTest::silentServerTimesOut_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("no challenge") << Ending::NoChallenge;
+    QTest::newRow("no confirmation") << Ending::NoConfirmation;
+}
+
+// A server that takes the connection and never logs the client in is dropped at the login
+// limit, and not a moment before.
 void SupervisorTest::silentServerTimesOut()
 {
-    DroppingServer server(Ending::NoChallenge);
+    QFETCH(Ending, ending);
+    DroppingServer server(ending);
     Rig rig(server.portText());
     rig.kovra.ConnectToKovra();
-    QVERIFY(rig.waitForLosses(2));
-    QVERIFY(rig.watch.statusText().contains(
-        QStringLiteral("last loss: timed out waiting for the server to log in")));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QVERIFY(rig.waitForLink(Kovra::LinkState::AwaitingChallenge));
+        rig.clock.advance(timing.loginLimitMs - 1);
+        QCOMPARE(rig.kovra.linkState(), Kovra::LinkState::AwaitingChallenge);
+        rig.clock.advance(1);
+        QVERIFY(rig.waitForLosses(attempt));
+        QVERIFY(rig.watch.statusText().contains(
+            QStringLiteral("last loss: timed out waiting for the server to log in")));
+        if (attempt == 1)
+            rig.waitForTheNextAttempt();
+    }
     QCOMPARE(server.connections(), 2);
 }
 
@@ -290,6 +325,7 @@ void SupervisorTest::challengeThatIsNoNumber()
     QVERIFY2(status.contains(refusedLogin + QStringLiteral(" \u00b7 ") + note), qPrintable(status));
     QVERIFY(!status.contains(QStringLiteral("k0")));
     // The next attempt starts without it, and tells it again when it is so again.
+    rig.waitForTheNextAttempt();
     QVERIFY(rig.waitForLosses(2));
     QCOMPARE(connectionWarnings.size(), 2);
 }

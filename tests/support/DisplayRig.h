@@ -2,12 +2,12 @@
 
 #include "AlertLevel.h"
 #include "ChannelState.h"
+#include "ClockTimer.h"
 #include "FrameClock.h"
 #include "aICDisp.h"
 
 #include <QColor>
 #include <QImage>
-#include <QTimer>
 #include <QtTest>
 
 #include <limits>
@@ -50,7 +50,7 @@ struct DisplayRig
 
     QImage picture() { return widget.grab().toImage(); }
     // The channel's blink timer: the one that times the level alerts of a blink.
-    QTimer *blinkTimer() const { return channel.findChild<QTimer *>(); }
+    ClockTimer *blinkTimer() const { return channel.findChild<ClockTimer *>(); }
     void push(double v) { channel.pushValue(QString::number(v), v, 0); }
     void push(const QVector<double> &values)
     {

@@ -1,5 +1,7 @@
 #include "KovraRig.h"
 
+#include "BoundedWait.h"
+
 #include <QFile>
 #include <QtTest>
 
@@ -39,13 +41,13 @@ bool KovraRig::completeHandshake()
     if (peer.takeLine() != "n k0\n")
         return false;
     peer.send("ok\n");
-    return QTest::qWaitFor([&] { return events.count("ConnectionIsReady") > readyBefore; }, 5000);
+    return waitUntil([&] { return events.count("ConnectionIsReady") > readyBefore; }, 5000);
 }
 
 QByteArray KovraRig::exchange(const QByteArray &bytes)
 {
     peer.send(bytes + probe);
-    if (!QTest::qWaitFor([&] { return peer.received().endsWith(probeAnswer); }, 5000))
+    if (!waitUntil([&] { return peer.received().endsWith(probeAnswer); }, 5000))
         return "<the probe was not answered>";
     QByteArray written = peer.received();
     written.chop(probeAnswer.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Body.h"
+#include "Clock.h"
 #include "Session.h"
 #include "WindowMemory.h"
 
@@ -11,13 +12,14 @@
 
 // The monitor as the program starts it: the session set up, its window, and the first
 // connection attempt. Without a key file there is neither window nor attempt, and `problem`
-// says why. The window opens as on a first run: what an earlier one left is forgotten, in the
-// test folder of the user's configuration.
+// says why. Everything runs on `clock`. The window opens as on a first run: what an earlier
+// one left is forgotten, in the test folder of the user's configuration.
 struct Monitor
 {
-    explicit Monitor(const QString &configFile)
+    explicit Monitor(const QString &configFile, Clock *clock = Clock::system())
         : session(configFile)
     {
+        session.setClock(clock);
         if (!session.setUp(&problem))
             return;
         QStandardPaths::setTestModeEnabled(true);

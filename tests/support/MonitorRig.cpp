@@ -10,7 +10,7 @@ MonitorRig::MonitorRig(const QByteArray &settings)
         = "[General]\nKovra IP=127.0.0.1\nKovra Port=" + peer.portText().toUtf8()
         + "\nName on Kovra=Pelun\nKey File=" + config.folder().toUtf8() + "/Pelun\n";
     config.writeBeside(QStringLiteral("Pelun.ini"), connection + settings);
-    monitor = std::make_unique<Monitor>(config.path());
+    monitor = std::make_unique<Monitor>(config.path(), &clock);
 }
 
 MonitorRig::~MonitorRig() = default;

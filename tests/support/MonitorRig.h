@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IniFile.h"
+#include "ManualClock.h"
 #include "PeerSession.h"
 
 #include <QByteArray>
@@ -12,7 +13,8 @@ class Session;
 struct Monitor;
 
 // The monitor's window on a configuration, its client connected to a loopback peer that
-// plays the server under the node name "Pelun".
+// plays the server under the node name "Pelun". The monitor runs on the rig's clock: its
+// ages, watchdog, blinks and supervision move only when the test advances it.
 class MonitorRig : public PeerSession
 {
 public:
@@ -26,6 +28,8 @@ public:
 
     // The handshake; returns the lines the monitor wrote once its connection was ready.
     QList<QByteArray> connect(bool *ok);
+
+    ManualClock clock;
 
 private:
     IniFile config;
