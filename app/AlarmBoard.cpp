@@ -1,87 +1,79 @@
 #include "AlarmBoard.h"
 
 #include "AlertLevel.h"
-#include "aIC.h"
+#include "Channel.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 
-AlarmBoard::AlarmBoard(const QVector<aIC *> &panels, QObject *parent)
+AlarmBoard::AlarmBoard(const QVector<Channel *> &channels, QObject *parent)
     : QObject(parent)
-    , panels(panels)
+    , channels(channels)
 {
-    for (const aIC *panel : panels) {
-        connect(panel->channel(), &ChannelState::alarmChanged, this,
-                [this, panel](ChannelState::AlarmEvent what, qint64 atMs) {
-                    record(panel, what, atMs);
-                });
+    for (const Channel *channel : channels) {
+        connect(
+            channel->state(), &ChannelState::alarmChanged, this,
+            [this, channel](AlarmEvent::Kind kind, qint64 atMs) { record(channel, kind, atMs); });
     }
 }
 
-void AlarmBoard::record(const aIC *panel, ChannelState::AlarmEvent what, qint64 atMs)
+void AlarmBoard::record(const Channel *channel, AlarmEvent::Kind kind, qint64 atMs)
 {
-    const ChannelState *channel = panel->channel();
+    const ChannelState *state = channel->state();
     AlarmEvent event;
     event.timeMs = atMs;
-    event.moduleName = panel->moduleName();
-    event.chAddress = panel->channelAddress();
-    switch (what) {
-    case ChannelState::AlarmEvent::Entered:
-        event.kind = AlarmEvent::Kind::Entered;
-        break;
-    case ChannelState::AlarmEvent::Left:
-        event.kind = AlarmEvent::Kind::Left;
-        break;
-    case ChannelState::AlarmEvent::Acknowledged:
-        event.kind = AlarmEvent::Kind::Acknowledged;
-        break;
-    }
-    event.level = channel->alarm().level->Level;
-    event.levelName = channel->alarm().level->Name;
-    event.raw = channel->last() ? channel->last()->raw : QString();
+    event.moduleName = channel->moduleName();
+    event.chAddress = channel->chAddress();
+    event.kind = kind;
+    event.level = state->alarm().level->Level;
+    event.levelName = state->alarm().level->Name;
+    event.raw = state->last() ? state->last()->raw : QString();
     emit happened(event);
     emit changed();
 }
 
-QVector<const aIC *> AlarmBoard::unacknowledged() const
+QVector<const Channel *> AlarmBoard::unacknowledged() const
 {
-    QVector<const aIC *> raised;
-    for (const aIC *panel : panels) {
-        if (panel->channel()->alarm().unacknowledged)
-            raised.append(panel);
+    QVector<const Channel *> raised;
+    for (const Channel *channel : channels) {
+        if (channel->state()->alarm().unacknowledged)
+            raised.append(channel);
     }
-    std::stable_sort(raised.begin(), raised.end(), [](const aIC *a, const aIC *b) {
-        return a->channel()->alarm().enteredMs > b->channel()->alarm().enteredMs;
+    std::stable_sort(raised.begin(), raised.end(), [](const Channel *a, const Channel *b) {
+        return a->state()->alarm().enteredMs > b->state()->alarm().enteredMs;
     });
     return raised;
 }
 
 int AlarmBoard::unacknowledgedCount() const
 {
-    return int(std::count_if(panels.cbegin(), panels.cend(), [](const aIC *panel) {
-        return panel->channel()->alarm().unacknowledged;
+    return int(std::count_if(channels.cbegin(), channels.cend(), [](const Channel *channel) {
+        return channel->state()->alarm().unacknowledged;
     }));
 }
 
 QString AlarmBoard::summary() const
 {
     QStringList alarms;
-    for (const aIC *panel : unacknowledged())
-        alarms << panel->moduleName() + QLatin1Char(' ') + panel->channel()->alarm().label();
+    for (const Channel *channel : unacknowledged())
+        alarms << channel->moduleName() + QLatin1Char(' ') + channel->state()->alarm().label();
     return alarms.join(QStringLiteral(", "));
 }
 
 QSet<QString> AlarmBoard::unacknowledgedLevels() const
 {
     QSet<QString> levels;
-    for (const aIC *panel : panels) {
-        if (panel->channel()->alarm().unacknowledged)
-            levels.insert(panel->channel()->alarm().level->Name);
+    for (const Channel *channel : channels) {
+        if (channel->state()->alarm().unacknowledged)
+            levels.insert(channel->state()->alarm().level->Name);
     }
     return levels;
 }
 
 void AlarmBoard::acknowledgeAll()
 {
-    for (aIC *panel : panels)
-        panel->acknowledge();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (Channel *channel : channels)
+        channel->state()->acknowledge(now);
 }

@@ -58,12 +58,7 @@ Body::Body(Session &session)
                       session.connection()->connectedStatusTexts());
 }
 
-Body::~Body()
-{
-    // The panels are the session's: they leave the window before it goes.
-    for (aIC *panel : session.panels())
-        panel->setParent(nullptr);
-}
+Body::~Body() = default;
 
 // The grid scrolls once the window cannot show every panel readable: the displays never get
 // smaller than their digits need to be read, so no channel is ever out of reach. The grid and
@@ -73,10 +68,11 @@ void Body::placePanels()
     panelArea->viewport()->setAutoFillBackground(false);
     panelGrid->setAutoFillBackground(false);
     const QSize readable = readableDisplaySize();
-    const QVector<aIC *> &panels = session.panels();
+    const QVector<ChannelDriver *> &drivers = session.drivers();
     const QVector<ModuleConfig> &modules = session.modules();
-    for (int index = 0; index < panels.size(); ++index) {
-        aIC *panel = panels.at(index);
+    for (int index = 0; index < drivers.size(); ++index) {
+        auto *panel = new aIC(drivers.at(index));
+        panelList.append(panel);
         const ModuleConfig &module = modules.at(index);
         Base->addWidget(panel, module.cell.row, module.cell.column);
         if (module.background.isValid())
@@ -89,7 +85,7 @@ void Body::placePanels()
 }
 
 // "3 configuration problems" before the status line, listed in its tooltip and, on a click, in a
-// message; and a mark on each panel whose module's section has a finding.
+// message. Each panel marks the findings of its own module's section.
 void Body::showConfigProblems()
 {
     const ConfigProblems &problems = session.configProblems();
@@ -108,17 +104,6 @@ void Body::showConfigProblems()
         box.setInformativeText(lines.mid(0, 10).join(QLatin1Char('\n')));
         box.exec();
     });
-    const QVector<aIC *> &panels = session.panels();
-    for (aIC *panel : panels) {
-        QStringList found;
-        for (const ConfigFinding &finding : problems.findings) {
-            if (finding.section == panel->moduleName())
-                found << (finding.key.isEmpty()
-                              ? finding.problem
-                              : finding.key + QStringLiteral(": ") + finding.problem);
-        }
-        panel->setConfigFindings(found);
-    }
 }
 
 // Each level with an unacknowledged alarm sounds, and every new alarm ends a silence.

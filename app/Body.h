@@ -8,10 +8,11 @@ class AlarmJournalDock;
 class AlarmSound;
 class FrameClock;
 class Session;
+class aIC;
 
-// The one window: the session's panels in their grid cells, the connection's state and the
-// unacknowledged alarms in the title and the status line, the alarm journal (F9), the alarms'
-// sounds, and the window's menu and keys. Its displays are repainted together by its one
+// The one window: a panel for each of the session's channels in its grid cell, the connection's
+// state and the unacknowledged alarms in the title and the status line, the alarm journal (F9), the
+// alarms' sounds, and the window's menu and keys. Its displays are repainted together by its one
 // clock.
 class Body : public QMainWindow, private Ui::Body
 {
@@ -21,6 +22,9 @@ public:
     explicit Body(Session &session);
     ~Body() override;
 
+    // The window's panels, in module order.
+    const QVector<aIC *> &panels() const { return panelList; }
+
 private:
     void placePanels();
     void showState();
@@ -28,6 +32,7 @@ private:
     void soundAlarms();
 
     Session &session;
+    QVector<aIC *> panelList;
     FrameClock *clock;
     AlarmJournalDock *journalDock;
     AlarmSound *sound;

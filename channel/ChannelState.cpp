@@ -10,6 +10,8 @@ ChannelState::ChannelState(QObject *parent)
     : QObject(parent)
     , blinkTimer(new QTimer(this))
 {
+    // The signal's argument is named as ChannelState declares it, for queued connections.
+    qRegisterMetaType<AlarmEvent>("ChannelState::AlarmEvent");
     connect(blinkTimer, &QTimer::timeout, this, &ChannelState::alarmCycle);
     blinkTimer->setInterval(10);
 }

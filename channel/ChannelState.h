@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmEvent.h"
 #include "HistoryRecords.h"
 #include "TakenValue.h"
 #include "ValueAge.h"
@@ -44,8 +45,17 @@ public:
         // The level's name and the local time of entry: "Alarm 14:02:11".
         QString label() const;
     };
-    enum class AlarmEvent { Entered, Left, Acknowledged };
-    Q_ENUM(AlarmEvent)
+    // What alarmChanged tells: the journal's kind of alarm event.
+    using AlarmEvent = ::AlarmEvent::Kind;
+
+    // The level alert that went to "System" last: its level (0 before the first) and the
+    // display value that raised it. A request and each blink tick of an "EventWCycle" level
+    // send it again, whatever the value has done since.
+    struct LevelAlert
+    {
+        int level = 0;
+        double value = 0.0;
+    };
 
     explicit ChannelState(QObject *parent = nullptr);
 
@@ -107,6 +117,11 @@ public:
     quint64 valuesTaken() const { return trail.takenCount(); }
     quint64 levelAlertsSent() const { return alertsSent; }
     quint64 errorAnswers() const { return errorsSeen; }
+
+    const LevelAlert &levelAlert() const { return lastAlert; }
+    // A value raised a level alert: it is the one sent from now on.
+    void raiseLevelAlert(int level, double value) { lastAlert = LevelAlert { level, value }; }
+    // The level alert was sent and the client took it, so the server hears it.
     void countLevelAlert() { ++alertsSent; }
 
     const Alarm &alarm() const { return alarmState; }
@@ -149,6 +164,7 @@ private:
     ValueAge ages;
     Alarm alarmState;
     ChannelHistory *longHistory = nullptr;
+    LevelAlert lastAlert;
     quint64 alertsSent = 0;
     quint64 errorsSeen = 0;
 };

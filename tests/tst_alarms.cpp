@@ -1,6 +1,7 @@
 #include "AlarmJournal.h"
 #include "AlarmJournalDock.h"
 #include "Body.h"
+#include "Channel.h"
 #include "ChannelState.h"
 #include "DisplayLooks.h"
 #include "FrameClock.h"
@@ -68,7 +69,8 @@ public:
         exposed = QTest::qWaitForWindowExposed(&rig.window());
     }
 
-    aIC *panel(int index) { return rig.session().panels().at(index); }
+    aIC *panel(int index) { return rig.window().panels().at(index); }
+    ChannelState *channel(int index) { return rig.session().channels().at(index)->state(); }
     QImage displayOf(int index) { return panel(index)->findChild<aICDisp *>()->grab().toImage(); }
     QString title() { return rig.window().windowTitle(); }
     QString status()
@@ -210,7 +212,7 @@ void AlarmsTest::acknowledgingSendsNothing()
     QVERIFY(window.connected && window.exposed);
     QCOMPARE(window.rig.exchange(valueOf("r", 9)), Lines { "Pelun>System _LevelAlert 1 2 9\n" });
     QCOMPARE(window.rig.peer.takeLine(), QByteArray("Pelun>System _LevelAlert 1 2 9\n"));
-    window.panel(0)->findChild<ChannelState *>()->acknowledge(0);
+    window.channel(0)->acknowledge(0);
     Lines after;
     for (int tick = 0; tick < 3; ++tick)
         after << window.rig.peer.takeLine();
@@ -228,7 +230,7 @@ void AlarmsTest::staleNeverLooksLikeAnAlarmPhase()
     window.clockMs = blinkMs;
     const QImage paler = window.displayOf(0);
     QCOMPARE(backgroundOf(paler), alarmColour2);
-    window.panel(0)->findChild<ChannelState *>()->setStaleReason(QStringLiteral("disconnected"));
+    window.channel(0)->setStaleReason(QStringLiteral("disconnected"));
     const QImage stale = window.displayOf(0);
 
     int hatched = 0;

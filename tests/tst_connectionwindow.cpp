@@ -1,9 +1,9 @@
 #include "Body.h"
+#include "Channel.h"
 #include "ChannelState.h"
 #include "MonitorRig.h"
 #include "Session.h"
 #include "ValueAge.h"
-#include "aIC.h"
 
 #include <QAction>
 #include <QLabel>
@@ -257,9 +257,9 @@ void ConnectionWindowTest::valueTexts()
     QCOMPARE(rig.exchange("d.c>Pelun.1 @GetValue " + parameter + "\n", &ok),
              taken.isEmpty() ? restart : alert + restart);
     QVERIFY(ok);
-    const aIC *panel = rig.session().panels().first();
-    QCOMPARE(panel->channel()->hasValue(), !taken.isEmpty());
-    QCOMPARE(panel->channel()->errorText(), note);
+    const ChannelState *channel = rig.session().channels().first()->state();
+    QCOMPARE(channel->hasValue(), !taken.isEmpty());
+    QCOMPARE(channel->errorText(), note);
 }
 
 void ConnectionWindowTest::staleReasons_data()
@@ -317,7 +317,7 @@ void ConnectionWindowTest::levelAlertsCountedAsTheServerHearsThem()
     QVERIFY(ok);
     rig.peer.clearReceived();
     rig.peer.send("d.c>Pelun.1 @GetValue 5\n");
-    const ChannelState *channel = rig.session().panels().first()->channel();
+    const ChannelState *channel = rig.session().channels().first()->state();
     QTRY_VERIFY_WITH_TIMEOUT(channel->levelAlertsSent() >= 4, 5000);
 
     rig.peer.closeConnection();

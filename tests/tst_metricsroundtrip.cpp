@@ -1,10 +1,10 @@
 #include "BoundedWait.h"
+#include "Channel.h"
 #include "ChannelState.h"
 #include "IniFile.h"
 #include "Monitor.h"
 #include "PrometheusProcess.h"
 #include "SimProcess.h"
-#include "aIC.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -88,7 +88,7 @@ void MetricsRoundTripTest::valuesAsShown()
 {
     // Prometheus scrapes every second: its newest sample is from after the first values.
     const auto shown = [this](int panel) {
-        return monitor->session.panels().at(panel)->channel()->displayValue();
+        return monitor->session.channels().at(panel)->state()->displayValue();
     };
     QVERIFY(waitUntil(
         [&] {
