@@ -17,13 +17,13 @@ struct AlertLevelTable;
 // One channel as the monitor knows it: the last value (as the channel sent it, as a number,
 // on the display scale where full scale reads 10, and when it came) with the values before
 // it, the alert level that holds it and that level's blink, and whether the value is stale or
-// the channel's last answer was an error. The panel drives it; its display is a view of it,
+// the channel's last answer was an error. Its driver fills it; its display is a view of it,
 // and whatever else wants to know about the channel reads it here. Each value is scaled once
 // and its level looked up once.
 //
 // The blink timer here is the one the server hears: while the level matched last blinks it
 // ticks at that level's period and, when the level asks for it, emits alert() on each tick,
-// which the panel reports to "System". What the screen shows of a blink follows the window's
+// which the driver reports to "System". What the screen shows of a blink follows the window's
 // clock instead, so that every display in one level changes colour at the same moment.
 class ChannelState : public QObject
 {
