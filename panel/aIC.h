@@ -71,7 +71,7 @@ public:
     // The driver of the channel shown, to which the panel's slots hand their lines.
     ChannelDriver *channelDriver() const { return cycle; }
 
-public slots:
+private slots:
     void checkAlert(double v);
     void sendAlert();
     void kovraIsReady(Kovra *s);

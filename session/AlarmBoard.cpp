@@ -2,14 +2,14 @@
 
 #include "AlertLevel.h"
 #include "Channel.h"
-
-#include <QDateTime>
+#include "Clock.h"
 
 #include <algorithm>
 
-AlarmBoard::AlarmBoard(const QVector<Channel *> &channels, QObject *parent)
+AlarmBoard::AlarmBoard(const QVector<Channel *> &channels, const Clock *clock, QObject *parent)
     : QObject(parent)
     , channels(channels)
+    , clock(clock)
 {
     for (const Channel *channel : channels) {
         connect(
@@ -73,7 +73,7 @@ QSet<QString> AlarmBoard::unacknowledgedLevels() const
 
 void AlarmBoard::acknowledgeAll()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = clock->wallMs();
     for (Channel *channel : channels)
         channel->state()->acknowledge(now);
 }

@@ -9,6 +9,7 @@
 #include "ChannelHistory.h"
 #include "ChannelRouter.h"
 #include "ChannelState.h"
+#include "Clock.h"
 #include "ConfigKeys.h"
 #include "ConnectionConfig.h"
 #include "ConnectionSupervisor.h"
@@ -60,7 +61,7 @@ bool Session::setUp(QString *error)
     noteFindings();
     initHistory();
     ValueLog::start(*config, channelList, this);
-    alarmBoard = new AlarmBoard(channelList, this);
+    alarmBoard = new AlarmBoard(channelList, Clock::system(), this);
     alarmJournal = new AlarmJournal(this);
     connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
     AlarmJournalFile::start(*config, alarmJournal, this);

@@ -39,10 +39,10 @@ void SessionTest::runsWithoutWidgets()
     IniFile config { QByteArray() };
     const QString keyBase = config.folder() + QStringLiteral("/Pelun");
     config.writeBeside(QStringLiteral("Pelun.key"), "s0 s1\n");
-    config.writeBeside(QStringLiteral("Pelun.ini"),
-                       "[General]\nKovra IP=127.0.0.1\nKovra Port="
-                           + server.peer.portText().toUtf8()
-                           + "\nName on Kovra=Pelun\nKey File=" + keyBase.toUtf8() + "\n" + modules);
+    config.writeBeside(
+        QStringLiteral("Pelun.ini"),
+        "[General]\nKovra IP=127.0.0.1\nKovra Port=" + server.peer.portText().toUtf8()
+            + "\nName on Kovra=Pelun\nKey File=" + keyBase.toUtf8() + "\n" + modules);
     Session session(config.path());
     QString problem;
     QVERIFY2(session.setUp(&problem), qPrintable(problem));
