@@ -30,8 +30,11 @@ aIC::aIC(ChannelDriver *channelDriver)
     , cycle(channelDriver)
 {
     build();
+    // The channel may have run before its view was made.
     ModuleName->setText(model->moduleName());
-    setLevelTable(model->state()->levelTable());
+    fitLevelName(model->state()->levelTable());
+    if (const AlertLevel *level = model->state()->level())
+        LevelName->setText(level->Name);
     showFindings();
 }
 
@@ -65,6 +68,11 @@ void aIC::configure(const ModuleConfig &module)
 void aIC::setLevelTable(const AlertLevelTable *table)
 {
     cycle->setLevelTable(table);
+    fitLevelName(table);
+}
+
+void aIC::fitLevelName(const AlertLevelTable *table)
+{
     // As wide as the widest name, once: a label of a fixed size that changes its text leaves
     // the layouts alone, where a label that follows its text would lay out the whole window
     // again at each change of level.

@@ -81,6 +81,7 @@ private slots:
 
 private:
     void build();
+    void fitLevelName(const AlertLevelTable *table);
     void showFindings();
 
     Channel *model;
