@@ -5,8 +5,8 @@
 #include "AlarmListLabel.h"
 #include "AlarmSound.h"
 #include "AlertLevel.h"
-
 #include "Background.h"
+#include "Channel.h"
 #include "ConnectionWatch.h"
 #include "FrameClock.h"
 #include "OffViewAlarms.h"
@@ -29,12 +29,12 @@ const QColor windowBackground(180, 140, 120);
 
 // The widest alarm the status line may name, "Module Level 00:00:00": the window opens wide
 // enough for it beside the connection. Empty without a level that blinks.
-QString widestAlarm(const QVector<aIC *> &panels, const AlertLevelTable &levels)
+QString widestAlarm(const QVector<Channel *> &channels, const AlertLevelTable &levels)
 {
     QString module;
-    for (const aIC *panel : panels) {
-        if (panel->moduleName().size() > module.size())
-            module = panel->moduleName();
+    for (const Channel *channel : channels) {
+        if (channel->moduleName().size() > module.size())
+            module = channel->moduleName();
     }
     QString level;
     for (const AlertLevel &candidate : levels.levels) {
@@ -60,8 +60,6 @@ Body::Body(Session &session)
     alarmList = new AlarmListLabel(centralwidget);
     alarmList->setObjectName(QStringLiteral("alarmList"));
     statusRow->insertWidget(1, alarmList, 1);
-    statusRow->insertWidget(
-        2, new OffViewAlarms(panelArea, session.panels(), session.alarms(), centralwidget));
     // Shown on request (F9), so that the window opens at the panels' size.
     addDockWidget(Qt::BottomDockWidgetArea, journalDock);
     journalDock->hide();
@@ -82,12 +80,14 @@ Body::Body(Session &session)
     // matched against every widget of every panel, which made start-up with many panels slow.
     setPalette(backgroundPalette(palette(), windowBackground));
     placePanels();
+    statusRow->insertWidget(
+        2, new OffViewAlarms(panelArea, panelList, session.alarms(), centralwidget));
     showConfigProblems();
     // The status line takes its text here, so that the fit leaves room for it and for an
     // alarm beside it.
     showState();
     QStringList statusTexts = session.connection()->connectedStatusTexts();
-    const QString alarm = widestAlarm(session.panels(), session.alertLevels());
+    const QString alarm = widestAlarm(session.channels(), session.alertLevels());
     if (!alarm.isEmpty()) {
         for (QString &text : statusTexts)
             text += QStringLiteral(" \u00b7 ") + alarm;
@@ -96,12 +96,7 @@ Body::Body(Session &session)
     WindowMemory::restore(*this);
 }
 
-Body::~Body()
-{
-    // The panels are the session's: they leave the window before it goes.
-    for (aIC *panel : session.panels())
-        panel->setParent(nullptr);
-}
+Body::~Body() = default;
 
 // The grid scrolls once the window cannot show every panel readable: the displays never get
 // smaller than their digits need to be read, so no channel is ever out of reach. The grid and
@@ -112,11 +107,12 @@ void Body::placePanels()
     panelArea->viewport()->setAutoFillBackground(false);
     panelGrid->setAutoFillBackground(false);
     const QSize readable = readableDisplaySize();
-    const QVector<aIC *> &panels = session.panels();
+    const QVector<ChannelDriver *> &drivers = session.drivers();
     const QVector<ModuleConfig> &modules = session.modules();
     QVector<PanelNavigation::Placed> placed;
-    for (int index = 0; index < panels.size(); ++index) {
-        aIC *panel = panels.at(index);
+    for (int index = 0; index < drivers.size(); ++index) {
+        auto *panel = new aIC(drivers.at(index));
+        panelList.append(panel);
         const ModuleConfig &module = modules.at(index);
         Base->addWidget(panel, module.cell.row, module.cell.column);
         if (module.background.isValid())
@@ -131,7 +127,7 @@ void Body::placePanels()
 }
 
 // "3 configuration problems" before the status line, listed in its tooltip and, on a click, in a
-// message; and a mark on each panel whose module's section has a finding.
+// message. Each panel marks the findings of its own module's section.
 void Body::showConfigProblems()
 {
     const ConfigProblems &problems = session.configProblems();
@@ -150,17 +146,6 @@ void Body::showConfigProblems()
         box.setInformativeText(lines.mid(0, 10).join(QLatin1Char('\n')));
         box.exec();
     });
-    const QVector<aIC *> &panels = session.panels();
-    for (aIC *panel : panels) {
-        QStringList found;
-        for (const ConfigFinding &finding : problems.findings) {
-            if (finding.section == panel->moduleName())
-                found << (finding.key.isEmpty()
-                              ? finding.problem
-                              : finding.key + QStringLiteral(": ") + finding.problem);
-        }
-        panel->setConfigFindings(found);
-    }
 }
 
 // Where and how the operator left the window, for the next start.

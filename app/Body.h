@@ -9,11 +9,12 @@ class AlarmListLabel;
 class AlarmSound;
 class FrameClock;
 class Session;
+class aIC;
 
-// The one window: the session's panels in their grid cells, the connection's state and the
-// unacknowledged alarms in the title and the status line, the alarm journal (F9), the alarms'
-// sounds, and the window's menu and keys. Its geometry and docks are kept for the next start
-// (WindowMemory). Its displays are repainted together by its one
+// The one window: a panel for each of the session's channels in its grid cell, the connection's
+// state and the unacknowledged alarms in the title and the status line, the alarm journal (F9), the
+// alarms' sounds, and the window's menu and keys. Its geometry and docks are kept for the next
+// start (WindowMemory). Its displays are repainted together by its one
 // clock.
 class Body : public QMainWindow, private Ui::Body
 {
@@ -22,6 +23,9 @@ class Body : public QMainWindow, private Ui::Body
 public:
     explicit Body(Session &session);
     ~Body() override;
+
+    // The window's panels, in module order.
+    const QVector<aIC *> &panels() const { return panelList; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -33,6 +37,7 @@ private:
     void soundAlarms();
 
     Session &session;
+    QVector<aIC *> panelList;
     FrameClock *clock;
     AlarmJournalDock *journalDock;
     AlarmSound *sound;

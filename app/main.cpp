@@ -63,11 +63,13 @@ int main(int argc, char *argv[])
         return ConfigReport::check(configFile, commandLine.configGiven());
     }
 
-    // The panels are widgets, which need an application of widgets; without a window they
-    // are never shown, so no display is needed to hold them.
+    // Without a window nothing is drawn and no widget is made: the session runs on an
+    // application without a display platform.
+    std::unique_ptr<QCoreApplication> app;
     if (headless)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
     if (commandLine.resetWindowRequested())
         WindowMemory::forget();
     Session session(configFile);
@@ -79,9 +81,9 @@ int main(int argc, char *argv[])
     if (!headless)
         window = std::make_unique<Body>(session);
     StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, app.get(), &QCoreApplication::quit);
     session.connectToServer();
     if (window)
         window->show();
-    return app.exec();
+    return QCoreApplication::exec();
 }

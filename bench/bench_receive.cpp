@@ -1,5 +1,5 @@
 // The client's receive path, from a loopback socket through Kovra's dispatch and the
-// PanelRouter to the channel panels' own slots, against a floor on the same socket that does
+// ChannelRouter to the channels' drivers, against a floor on the same socket that does
 // only what the job needs of each line: read it, cut it into sender, command and parameter,
 // find the panels it concerns with one look-up, and call each of them once. A floor panel does
 // what a channel panel must: an idle report makes it ask for its value; a value is read as a
@@ -11,12 +11,12 @@
 // of their drivers and channels only, so that every line reaches its panels.
 
 #include "AlertLevel.h"
+#include "ChannelRouter.h"
 #include "ChannelState.h"
 #include "FrameClock.h"
 #include "Kovra.h"
 #include "LoopbackPeer.h"
 #include "ModuleConfig.h"
-#include "PanelRouter.h"
 #include "QtBenchmarkMain.h"
 #include "ReceivedLines.h"
 #include "aIC.h"
@@ -151,7 +151,7 @@ void KovraReceive(benchmark::State &state)
     AlertLevelTable table;
     table.levels = plantLevels();
     FrameClock clock;
-    PanelRouter router(&kovra);
+    ChannelRouter router(&kovra);
     std::vector<std::unique_ptr<aIC>> panels;
     for (int p = 0; p < panelCount; ++p) {
         ModuleConfig module;
@@ -168,7 +168,7 @@ void KovraReceive(benchmark::State &state)
         panel.configure(module);
         panel.setLevelTable(&table);
         panel.setFrameClock(&clock);
-        router.add(&panel);
+        router.add(panel.channelDriver());
     }
     bool ready = false;
     QObject::connect(&kovra, &Kovra::ConnectionIsReady, [&] { ready = true; });

@@ -18,6 +18,8 @@ ChannelState::ChannelState(Clock *clock, QObject *parent)
     , clock(clock)
     , blinkTimer(new ClockTimer(clock, this))
 {
+    // The signal's argument is named as ChannelState declares it, for queued connections.
+    qRegisterMetaType<AlarmEvent>("ChannelState::AlarmEvent");
     connect(blinkTimer, &ClockTimer::timeout, this, &ChannelState::alarmCycle);
     blinkTimer->setInterval(10);
 }

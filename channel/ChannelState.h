@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmEvent.h"
 #include "HistoryRecords.h"
 #include "TakenValue.h"
 #include "ValueAge.h"
@@ -17,13 +18,13 @@ struct AlertLevelTable;
 // One channel as the monitor knows it: the last value (as the channel sent it, as a number,
 // on the display scale where full scale reads 10, and when it came) with the values before
 // it, the alert level that holds it and that level's blink, and whether the value is stale or
-// the channel's last answer was an error. The panel drives it; its display is a view of it,
+// the channel's last answer was an error. Its driver fills it; its display is a view of it,
 // and whatever else wants to know about the channel reads it here. Each value is scaled once
 // and its level looked up once.
 //
 // The blink timer here is the one the server hears: while the level matched last blinks it
 // ticks at that level's period and, when the level asks for it, emits alert() on each tick,
-// which the panel reports to "System". What the screen shows of a blink follows the window's
+// which the driver reports to "System". What the screen shows of a blink follows the window's
 // clock instead, so that every display in one level changes colour at the same moment.
 class ChannelState : public QObject
 {
@@ -45,12 +46,23 @@ public:
         // The level's name and the local time of entry: "Alarm 14:02:11".
         QString label() const;
     };
-    enum class AlarmEvent { Entered, Left, Acknowledged };
-    Q_ENUM(AlarmEvent)
+    // What alarmChanged tells: the journal's kind of alarm event.
+    using AlarmEvent = ::AlarmEvent::Kind;
+
+    // The level alert that went to "System" last: its level (0 before the first) and the
+    // display value that raised it. A request and each blink tick of an "EventWCycle" level
+    // send it again, whatever the value has done since.
+    struct LevelAlert
+    {
+        int level = 0;
+        double value = 0.0;
+    };
 
     explicit ChannelState(QObject *parent = nullptr);
     // The blink and the ages run on `clock`; the constructor above takes the system's.
     explicit ChannelState(Clock *clock, QObject *parent = nullptr);
+    // What its times and blink run on.
+    Clock *timeSource() const { return clock; }
 
     void setFullScale(double fullScale);
     void setModuleId(const QString &id);
@@ -110,6 +122,11 @@ public:
     quint64 valuesTaken() const { return trail.takenCount(); }
     quint64 levelAlertsSent() const { return alertsSent; }
     quint64 errorAnswers() const { return errorsSeen; }
+
+    const LevelAlert &levelAlert() const { return lastAlert; }
+    // A value raised a level alert: it is the one sent from now on.
+    void raiseLevelAlert(int level, double value) { lastAlert = LevelAlert { level, value }; }
+    // The level alert was sent and the client took it, so the server hears it.
     void countLevelAlert() { ++alertsSent; }
 
     const Alarm &alarm() const { return alarmState; }
@@ -153,6 +170,7 @@ private:
     ValueAge ages;
     Alarm alarmState;
     ChannelHistory *longHistory = nullptr;
+    LevelAlert lastAlert;
     quint64 alertsSent = 0;
     quint64 errorsSeen = 0;
 };

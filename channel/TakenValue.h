@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// One value as a panel took it: when it came, its text as the channel sent it, and what the
-// panel made of it. The trace export and the value log write it in the same columns.
+// One value as a channel took it: when it came, its text as the channel sent it, and what the
+// monitor made of it. The trace export and the value log write it in the same columns.
 struct TakenValue
 {
     qint64 arrivalMs = 0; // milliseconds since the epoch

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-// When a panel's value came and when its connection was last logged in, in milliseconds on
-// the monotonic count of the session's Clock: what the window's one timer needs to tell a
-// stale value, and when a parent panel should ask its driver again.
+// When a channel's value came and when its connection was last logged in, in milliseconds on
+// the monotonic count of the session's Clock: what the session's one timer needs to tell a
+// stale value, and when a parent module should ask its driver again.
 class ValueAge
 {
 public:

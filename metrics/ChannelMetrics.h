@@ -12,7 +12,7 @@ struct ChannelCounters
     quint64 errorAnswersTotal = 0; // answers that carried an error instead of a value
 };
 
-// What one panel's channel looks like at the moment of a scrape.
+// What one channel looks like at the moment of a scrape.
 struct ChannelMetrics
 {
     QString module; // the module's section name
@@ -20,7 +20,7 @@ struct ChannelMetrics
     QString address; // driver "." channel
     bool hasValue = false; // false until the first value: no value, raw value or age is served
     double value = 0.0; // on the display scale, where full scale reads 10
-    QString rawText; // the value as the channel sent it; served as the number the panel took
+    QString rawText; // the value as the channel sent it; served as the number the channel took
     int level = 0; // the level number, 0 when no level holds the value
     double ageSeconds = 0.0; // since the value came
     bool stale = false;

@@ -13,7 +13,7 @@ public:
 
     virtual ProcessMetrics process() const = 0;
     virtual int channelCount() const = 0;
-    // 0 <= index < channelCount(), in the order the panels are configured.
+    // 0 <= index < channelCount(), in the order the modules are configured.
     virtual ChannelMetrics channel(int index) const = 0;
 };
 

@@ -5,7 +5,7 @@
 class MetricsSource;
 
 // The monitor's metrics in Prometheus' text exposition format, version 0.0.4: the process's
-// facts, then each channel family with one sample per panel, labelled module, id and address.
+// facts, then each channel family with one sample per channel, labelled module, id and address.
 namespace MetricsText {
 
 // The Content-Type of the text.

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class Channel;
+class ChannelDriver;
 class ChannelState;
 class FrameClock;
 class Kovra;
@@ -14,21 +16,23 @@ struct AlertLevelTable;
 struct ModuleConfig;
 struct PanelStatus;
 
-// One channel panel: the module's name over its value display. It drives the counter's
-// measuring cycle through the driver node, takes its channel's values into the channel's
-// state, of which the display is a view, and reports level alerts to "System". All of its
-// work happens in slots, called by the client's signals and its router and by the state.
+// One channel panel, a view of its channel: the module's name over its value display, the
+// level's name, a mark for what the configuration check found, and the panel's tools. The
+// channel's measuring cycle is its driver's; the panel's slots hand what they are given to
+// that driver.
 class aIC : public QWidget, private Ui_aIC
 {
     Q_OBJECT
 
 public:
-    // The panel's ages, blink and times run on `clock`.
+    // A panel with a channel and a driver of its own, on `clock`.
     explicit aIC(Clock *clock = Clock::system());
+    // A view of a channel that the driver given drives; the driver must outlive the panel.
+    explicit aIC(ChannelDriver *driver);
 
-    // Connects the client's connection and alert-request signals to this panel's slots; a null
-    // client is ignored. Busy reports and value answers reach the panel through a
-    // PanelRouter, which offers each line only to the panels it concerns.
+    // Connects the client's connection and alert-request signals to the panel's driver; a
+    // null client is ignored. Busy reports and value answers reach the driver through a
+    // ChannelRouter, which offers each line only to the drivers it concerns.
     void setKovra(Kovra *kovra);
     // The module's settings: name label, addresses, type, parent role, full scale and cycle.
     void configure(const ModuleConfig &module);
@@ -42,7 +46,7 @@ public:
     void setDisplayMinimumSize(const QSize &size);
     // Whether the first value after each set-up is to be passed over: its counter was reset
     // by a parent panel during the set-up, so it counted nothing.
-    void setSkipsResetReading(bool skips) { skipsResetReading = skips; }
+    void setSkipsResetReading(bool skips);
     // The channel keeps its values of the last `hours` for its trend window.
     void keepHistory(int hours);
     // What the configuration check found in the module's section: a small mark beside the
@@ -52,20 +56,21 @@ public:
     void acknowledge();
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
-    // Run by the window's one timer and on every change of the connection: marks the display
-    // stale while not logged in or when the value is older than staleAfterMs, and lets a
-    // parent panel ask "IsBusy" again once valueTimeoutMs have passed without a value (0 turns
-    // either off).
+    // Marks the display stale while not logged in or when the value is older than
+    // staleAfterMs, and lets a parent panel ask "IsBusy" again once valueTimeoutMs have passed
+    // without a value (0 turns either off).
     void review(qint64 now, bool loggedIn, int staleAfterMs, int valueTimeoutMs);
 
-    QString moduleName() const { return ModuleName->text(); }
-    const QString &channelAddress() const { return chAddress; }
+    const QString &moduleName() const;
+    const QString &channelAddress() const;
     // The module's "Unit": the channel's raw values are in it.
-    const QString &unit() const { return rawUnit; }
-    // The channel this panel drives: its values, level, blink, staleness and errors.
-    const ChannelState *channel() const { return state; }
+    const QString &unit() const;
+    // The channel this panel shows: its values, level, blink, staleness and errors.
+    const ChannelState *channel() const;
     // What the tooltip tells about the panel, as it stands now.
     PanelStatus status() const;
+    // The driver of the channel shown, to which the panel's slots hand their lines.
+    ChannelDriver *channelDriver() const { return cycle; }
 
 private slots:
     void checkAlert(double v);
@@ -76,33 +81,10 @@ private slots:
     void askEmitAlertLevel(const SMsg &msg);
 
 private:
-    friend class PanelRouter;
+    void build();
+    void fitLevelName(const AlertLevelTable *table);
+    void showFindings();
 
-    void send(const QString &receiver, const QString &command, const QString &params = QString());
-    void startNextCount();
-    // Reports the level that holds the display value x when it changes and asks to be heard.
-    void alertOnLevel(double x);
-    // Error answers ("Er: ...") are shown until the next good value, never taken as values.
-    void answerOther(const SMsg &msg);
-    void showError(const SMsg &msg);
-
-    bool isParent = false;
-    Kovra *kovra = nullptr;
-    QString id;
-    QString driver;
-    QString ch;
-    QString chAddress;
-    QString type;
-    double fullScale = 0.0;
-    int monitorCycle = 0;
-    bool busy = false;
-    int alertLevel = 0;
-    double alertValue = 0.0;
-
-    QString connectionState;
-    Clock *const clock;
-    ChannelState *state;
-    QString rawUnit;
-    bool skipsResetReading = false;
-    bool skippingReading = false;
+    Channel *model;
+    ChannelDriver *cycle;
 };

@@ -4,6 +4,7 @@
 #include "AlarmMarkItem.h"
 #include "AlertLevel.h"
 #include "Body.h"
+#include "Channel.h"
 #include "ChannelAlarmHistory.h"
 #include "ChannelState.h"
 #include "DisplayLooks.h"
@@ -91,7 +92,8 @@ public:
         exposed = QTest::qWaitForWindowExposed(&rig.window());
     }
 
-    aIC *panel(int index) { return rig.session().panels().at(index); }
+    aIC *panel(int index) { return rig.window().panels().at(index); }
+    ChannelState *channel(int index) { return rig.session().channels().at(index)->state(); }
     QImage displayOf(int index) { return panel(index)->findChild<aICDisp *>()->grab().toImage(); }
     QString title() { return rig.window().windowTitle(); }
     QString status()
@@ -247,7 +249,7 @@ void AlarmsTest::acknowledgingSendsNothing()
     QCOMPARE(window.rig.exchange(valueOf("r", 9)), Lines { tick });
     window.rig.clock.advance(blinkMs);
     QCOMPARE(window.rig.exchange(QByteArray()), Lines { tick });
-    window.panel(0)->findChild<ChannelState *>()->acknowledge(0);
+    window.channel(0)->acknowledge(0);
     window.rig.clock.advance(3 * blinkMs);
     QCOMPARE(window.rig.exchange(QByteArray()), (Lines { tick, tick, tick }));
 }
@@ -262,7 +264,7 @@ void AlarmsTest::staleNeverLooksLikeAnAlarmPhase()
     window.clockMs = blinkMs;
     const QImage paler = window.displayOf(0);
     QCOMPARE(backgroundOf(paler), alarmColour2);
-    window.panel(0)->findChild<ChannelState *>()->setStaleReason(QStringLiteral("disconnected"));
+    window.channel(0)->setStaleReason(QStringLiteral("disconnected"));
     const QImage stale = window.displayOf(0);
 
     int hatched = 0;

@@ -1,4 +1,6 @@
 #include "Body.h"
+#include "Channel.h"
+#include "ChannelDriver.h"
 #include "ChannelState.h"
 #include "MonitorRig.h"
 #include "aIC.h"
@@ -134,7 +136,7 @@ void AssemblyTest::displaysShareTheWindowsLevels()
     for (aIC *panel : panels) {
         auto *display = panel->findChild<aICDisp *>(QStringLiteral("disp"));
         // Before its first value a display is white whatever the levels say.
-        panel->findChild<ChannelState *>()->pushValue(QStringLiteral("0"), 0.0, 0);
+        panel->channelDriver()->channel()->state()->pushValue(QStringLiteral("0"), 0.0, 0);
         QCOMPARE(backgroundOf(display), QColor(0, 90, 200));
     }
 }

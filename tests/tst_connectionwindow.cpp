@@ -1,5 +1,6 @@
 #include "Body.h"
 #include "BoundedWait.h"
+#include "Channel.h"
 #include "ChannelState.h"
 #include "FreePort.h"
 #include "HttpTestClient.h"
@@ -7,7 +8,6 @@
 #include "MonitorRig.h"
 #include "Session.h"
 #include "ValueAge.h"
-#include "aIC.h"
 
 #include <QAction>
 #include <QLabel>
@@ -314,7 +314,7 @@ void ConnectionWindowTest::valueTurnsStaleOnTheClock()
     rig.connect(&ok);
     QVERIFY(ok);
     rig.exchange("d.c>Pelun.1 @GetValue 5\n");
-    const ChannelState *channel = rig.session().panels().first()->channel();
+    const ChannelState *channel = rig.session().channels().first()->state();
     // The looks at 1 s and 2 s find it current, the one at 3 s too old.
     rig.clock.advance(2999);
     QCOMPARE(channel->staleReason(), QString());
@@ -375,9 +375,9 @@ void ConnectionWindowTest::valueTexts()
     QCOMPARE(rig.exchange("d.c>Pelun.1 @GetValue " + parameter + "\n", &ok),
              taken.isEmpty() ? restart : alert + restart);
     QVERIFY(ok);
-    const aIC *panel = rig.session().panels().first();
-    QCOMPARE(panel->channel()->hasValue(), !taken.isEmpty());
-    QCOMPARE(panel->channel()->errorText(), note);
+    const ChannelState *channel = rig.session().channels().first()->state();
+    QCOMPARE(channel->hasValue(), !taken.isEmpty());
+    QCOMPARE(channel->errorText(), note);
 }
 
 void ConnectionWindowTest::staleReasons_data()
@@ -438,7 +438,7 @@ void ConnectionWindowTest::levelAlertsCountedAsTheServerHearsThem()
     QCOMPARE(rig.exchange("d.c>Pelun.1 @GetValue 5\n"), alert);
     rig.clock.advance(200);
     QCOMPARE(rig.exchange(QByteArray()), alert + alert + alert + alert);
-    const ChannelState *channel = rig.session().panels().first()->channel();
+    const ChannelState *channel = rig.session().channels().first()->state();
     QCOMPARE(channel->levelAlertsSent(), quint64(5));
 
     rig.peer.closeConnection();

@@ -4,6 +4,8 @@
 #include "SimProcess.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -45,11 +47,69 @@ QByteArray scrape(quint16 port)
     return answer + socket.readAll();
 }
 
+// Local time with milliseconds and the offset from UTC, as the log and the journal write it.
+const QString isoTime
+    = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}([+-]\\d\\d:\\d\\d|Z)");
+
+// The scrape's types and samples, but for the build's version; the ages and the counts of
+// values, which depend on the moment of the scrape, read "N".
+QByteArray seriesOf(const QByteArray &scrape)
+{
+    QByteArray series;
+    const QRegularExpression moving(QStringLiteral("^(pelun_value_age_seconds|pelun_values_total)"
+                                                   "(\\{.*\\}) .*$"));
+    for (const QByteArray &line : scrape.mid(scrape.indexOf("\r\n\r\n") + 4).split('\n')) {
+        if (line.isEmpty() || line.startsWith("# HELP") || line.contains("pelun_build_info"))
+            continue;
+        const QString text = QString::fromUtf8(line);
+        const QRegularExpressionMatch match = moving.match(text);
+        series += match.hasMatch() ? (match.captured(1) + match.captured(2)).toUtf8() + " N\n"
+                                   : line + '\n';
+    }
+    return series;
+}
+
+// The series after the first values: the fast channel in the alarm level, unacknowledged,
+// with the one level alert of its entry; the slow one in the normal level.
+const QByteArray expectedSeries
+    = "# TYPE pelun_connected gauge\n"
+      "pelun_connected 1\n"
+      "# TYPE pelun_connection_losses_total counter\n"
+      "pelun_connection_losses_total 0\n"
+      "# TYPE pelun_disconnected_since_seconds gauge\n"
+      "# TYPE pelun_value gauge\n"
+      "pelun_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 8\n"
+      "pelun_value{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 2\n"
+      "# TYPE pelun_raw_value gauge\n"
+      "pelun_raw_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 800\n"
+      "pelun_raw_value{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 200\n"
+      "# TYPE pelun_level gauge\n"
+      "pelun_level{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 2\n"
+      "pelun_level{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 1\n"
+      "# TYPE pelun_value_age_seconds gauge\n"
+      "pelun_value_age_seconds{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} N\n"
+      "pelun_value_age_seconds{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} N\n"
+      "# TYPE pelun_stale gauge\n"
+      "pelun_stale{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 0\n"
+      "pelun_stale{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 0\n"
+      "# TYPE pelun_unacknowledged gauge\n"
+      "pelun_unacknowledged{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 1\n"
+      "pelun_unacknowledged{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 0\n"
+      "# TYPE pelun_values_total counter\n"
+      "pelun_values_total{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} N\n"
+      "pelun_values_total{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} N\n"
+      "# TYPE pelun_level_alerts_total counter\n"
+      "pelun_level_alerts_total{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 1\n"
+      "pelun_level_alerts_total{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 0\n"
+      "# TYPE pelun_error_answers_total counter\n"
+      "pelun_error_answers_total{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 0\n"
+      "pelun_error_answers_total{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 0\n";
+
 } // namespace
 
-// The monitor without a window and without a display, against the simulated server: it runs
-// the panels' cycles, the alerts, the value log, the alarm journal's file and the metrics, and
-// ends cleanly on SIGTERM and SIGINT.
+// The monitor without a window and without a display platform, against the simulated server:
+// it makes no widget (no platform is there to make one on), runs the channels' cycles, the alerts,
+// the value log, the alarm journal's file and the metrics, and ends cleanly on SIGTERM and SIGINT.
 class HeadlessTest : public QObject
 {
     Q_OBJECT
@@ -85,8 +145,11 @@ void HeadlessTest::runsAndStopsCleanly()
 
     QProcess pelun;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *display : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+    for (const char *display : { "DISPLAY", "WAYLAND_DISPLAY" })
         environment.remove(QString::fromLatin1(display));
+    // A platform that does not exist: the first widget, or any application of widgets, would
+    // end the monitor at once for want of it.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("pelun-no-such-platform"));
     pelun.setProcessEnvironment(environment);
     pelun.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     pelun.start(QStringLiteral(PELUN_BINARY),
@@ -110,6 +173,26 @@ void HeadlessTest::runsAndStopsCleanly()
              metrics.constData());
     QVERIFY(metrics.contains(
         "pelun_unacknowledged{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 1\n"));
+
+    const QList<QByteArray> logLines = contentsOf(valueLog).split('\n');
+    QCOMPARE(logLines.first(),
+             QByteArray("time,module,channel address,raw value,display value,"
+                        "level,level name\r"));
+    const QRegularExpression logLine(
+        QStringLiteral(
+            "^%1,(Fast,Counter1\\.Ch1|Slow,Counter1\\.Ch2),\\d+,[\\d.]+,(1,Normal|2,Alarm)\r$")
+            .arg(isoTime));
+    for (const QByteArray &line : logLines.mid(1, 6))
+        QVERIFY2(logLine.match(QString::fromUtf8(line)).hasMatch(), line.constData());
+    const QList<QByteArray> journalLines = contentsOf(journal).split('\n');
+    QCOMPARE(journalLines.first(),
+             QByteArray("time,module,channel address,event,level,level name,raw value\r"));
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^%1,Fast,Counter1\\.Ch1,entered,2,Alarm,800\r$").arg(isoTime))
+                 .match(QString::fromUtf8(journalLines.value(1)))
+                 .hasMatch(),
+             journalLines.value(1).constData());
+    QCOMPARE(seriesOf(metrics), expectedSeries);
 
     ::kill(pelun.processId(), signalNumber);
     QVERIFY(pelun.waitForFinished(10000));

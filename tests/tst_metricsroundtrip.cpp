@@ -1,4 +1,5 @@
 #include "BoundedWait.h"
+#include "Channel.h"
 #include "ChannelState.h"
 #include "ConstantCounter.h"
 #include "IniFile.h"
@@ -6,7 +7,6 @@
 #include "Monitor.h"
 #include "PrometheusProcess.h"
 #include "SimProcess.h"
-#include "aIC.h"
 
 #include <QtTest>
 
@@ -76,7 +76,7 @@ void MetricsRoundTripTest::valuesAsShown()
 {
     // Prometheus scrapes every second: its newest sample is from after the first values.
     const auto shown = [this](int panel) {
-        return monitor->session.panels().at(panel)->channel()->displayValue();
+        return monitor->session.channels().at(panel)->state()->displayValue();
     };
     QVERIFY(waitUntil(
         [&] {

@@ -1,4 +1,6 @@
 #include "AlertLevel.h"
+#include "Channel.h"
+#include "ChannelDriver.h"
 #include "ChannelState.h"
 #include "Kovra.h"
 #include "ModuleConfig.h"
@@ -48,6 +50,7 @@ private slots:
     void blinkTicksRepeatTheStoredAlert();
     void setKovraTwiceAndNull();
     void alertWithoutClientIsDropped();
+    void viewOfARunningChannel();
 };
 
 void PanelTest::freshPanelForm()
@@ -431,6 +434,50 @@ void PanelTest::alertWithoutClientIsDropped()
     channel->pushValue(QStringLiteral("0"), 0.0, 0);
     QSignalSpy ticks(channel, SIGNAL(alert()));
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, 5000);
+}
+
+// A panel made over a channel that has run already shows what the channel holds: its name,
+// its level, its findings; and its slots reach that channel's driver.
+void PanelTest::viewOfARunningChannel()
+{
+    AlertLevelTable table;
+    AlertLevel level;
+    level.Name = QStringLiteral("Within");
+    level.Level = 4;
+    level.RangeLow = -1.0;
+    level.RangeHigh = 1.0;
+    level.EventOnActivated = true;
+    table.levels.append(level);
+    ModuleConfig module;
+    module.name = QStringLiteral("Mon");
+    module.id = QStringLiteral("7");
+    module.driver = QStringLiteral("d");
+    module.ch = QStringLiteral("c");
+    module.fullScale = 10.0;
+
+    Channel channel;
+    ChannelDriver driver(&channel);
+    driver.configure(module);
+    driver.setLevelTable(&table);
+    channel.setConfigFindings({ QStringLiteral("full_scale: something") });
+    channel.state()->pushValue(QStringLiteral("0"), 0.0, 0);
+
+    aIC panel(&driver);
+    QCOMPARE(panel.channel(), channel.state());
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("ModuleName"))->text(),
+             QStringLiteral("Mon"));
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("LevelName"))->text(),
+             QStringLiteral("Within"));
+    auto *mark = panel.findChild<QWidget *>(QStringLiteral("ConfigMark"));
+    QVERIFY(mark);
+    QVERIFY(!mark->isHidden());
+    QCOMPARE(mark->toolTip(), QStringLiteral("full_scale: something"));
+    channel.setConfigFindings({});
+    QVERIFY(mark->isHidden());
+    // The slot hands the raw value to the driver, which looks its level up and keeps the alert.
+    QVERIFY(QMetaObject::invokeMethod(&panel, "checkAlert", Q_ARG(double, 0.5)));
+    QCOMPARE(channel.state()->levelAlert().level, 4);
+    QCOMPARE(channel.state()->levelAlert().value, 0.5);
 }
 
 QTEST_MAIN(PanelTest)

@@ -79,7 +79,7 @@ void PanelFocusTest::cleanup()
 
 aIC *PanelFocusTest::panel(const QString &name) const
 {
-    for (aIC *each : rig->session().panels())
+    for (aIC *each : rig->window().panels())
         if (each->moduleName() == name)
             return each;
     return nullptr;

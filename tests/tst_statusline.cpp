@@ -1,5 +1,6 @@
 #include "AlarmBoard.h"
 #include "Body.h"
+#include "Channel.h"
 #include "ChannelState.h"
 #include "ConnectionWatch.h"
 #include "MonitorRig.h"
@@ -108,10 +109,11 @@ void StatusLineTest::floodLeavesTheConnectionWhole()
     QVERIFY(connected);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QVector<aIC *> &panels = rig.session().panels();
-    for (int i = 0; i < panels.size(); ++i)
-        panels.at(i)->findChild<ChannelState *>()->pushValue(
-            QStringLiteral("9"), 9.0, QDateTime::currentMSecsSinceEpoch() + i);
+    const QVector<aIC *> &panels = rig.window().panels();
+    const QVector<Channel *> &channels = rig.session().channels();
+    for (int i = 0; i < channels.size(); ++i)
+        channels.at(i)->state()->pushValue(QStringLiteral("9"), 9.0,
+                                           QDateTime::currentMSecsSinceEpoch() + i);
     if (narrowedTo.isValid())
         window.resize(narrowedTo);
     QCOMPARE(window.windowTitle(),
@@ -183,9 +185,8 @@ void StatusLineTest::floodLeavesTheConnectionWhole()
     QVERIFY(!alarms->isVisible());
     QVERIFY2(countedByEdge(cue->text(), outOfView(*area, panels), aboveOrLeft),
              qPrintable(cue->text()));
-    for (aIC *panel : panels)
-        panel->findChild<ChannelState *>()->pushValue(QStringLiteral("1"), 1.0,
-                                                      QDateTime::currentMSecsSinceEpoch());
+    for (Channel *channel : channels)
+        channel->state()->pushValue(QStringLiteral("1"), 1.0, QDateTime::currentMSecsSinceEpoch());
     QVERIFY(!cue->isVisible());
     QVERIFY(shownWhole(connection, state, window));
 }

@@ -1,4 +1,6 @@
 #include "Body.h"
+#include "Channel.h"
+#include "ChannelDriver.h"
 #include "ChannelState.h"
 #include "MonitorRig.h"
 #include "WindowFit.h"
@@ -110,7 +112,7 @@ void WindowFitTest::opensLargeEnough()
             qPrintable(QStringLiteral("%1 x %2").arg(display->width()).arg(display->height())));
         // The tallest ink is the digits' (a value of 0 shows " 0.0" and "00"); before its first
         // value a display shows dashes only.
-        panel->findChild<ChannelState *>()->pushValue(QStringLiteral("0"), 0.0, 0);
+        panel->channelDriver()->channel()->state()->pushValue(QStringLiteral("0"), 0.0, 0);
         QVERIFY(inkedRows(display->grab().toImage()) >= readableDigitPixels);
     }
 }

@@ -5,6 +5,7 @@
 #include "ChannelHistory.h"
 #include "GapItem.h"
 #include "LevelBands.h"
+#include "SaveDialog.h"
 #include "SaveToFile.h"
 #include "TraceItem.h"
 #include "TrendAxes.h"
@@ -257,5 +258,5 @@ void TrendWindow::exportVisible()
     const bool png = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
         || (filter == pngFilter && !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive));
     const QString failure = png ? writePng(path) : writeCsv(path);
-    SaveToFile::tellFailure(this, title, path, failure);
+    SaveDialog::tellFailure(this, title, path, failure);
 }

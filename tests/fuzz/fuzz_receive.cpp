@@ -1,10 +1,10 @@
 #include "AlertLevel.h"
+#include "ChannelRouter.h"
 #include "FuzzCheck.h"
 #include "HeadlessApplication.h"
 #include "Kovra.h"
 #include "Levels.h"
 #include "ModuleConfig.h"
-#include "PanelRouter.h"
 #include "aIC.h"
 
 #include <QFile>
@@ -149,7 +149,7 @@ private:
         panel->setKovra(&kovra);
         panel->configure(config);
         panel->setLevelTable(&levels);
-        router.add(panel);
+        router.add(panel->channelDriver());
     }
 
     // Two passes of the event loop: the client takes what came, then writes what it answered.
@@ -187,7 +187,7 @@ private:
     QTemporaryDir dir;
     QTcpServer server;
     Kovra kovra;
-    PanelRouter router { &kovra };
+    ChannelRouter router { &kovra };
     AlertLevelTable levels;
     QWidget window;
     bool connectedOnce = false;

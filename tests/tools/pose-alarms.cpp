@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
         lines += value("Counter2.Ch1", 3.5 + 0.6 * std::sin(i * 0.21) + 0.2 * std::sin(i * 1.3));
     }
     rig.exchange(lines, &ok);
-    for (aIC *panel : rig.session().panels()) {
+    for (aIC *panel : rig.window().panels()) {
         if (panel->moduleName() == QLatin1String("Sine"))
             panel->acknowledge();
     }

@@ -4,7 +4,10 @@
 #include "AlarmJournal.h"
 #include "AlarmJournalFile.h"
 #include "AlertLevel.h"
+#include "Channel.h"
+#include "ChannelDriver.h"
 #include "ChannelHistory.h"
+#include "ChannelRouter.h"
 #include "ChannelState.h"
 #include "Clock.h"
 #include "ConfigKeys.h"
@@ -16,13 +19,11 @@
 #include "Kovra.h"
 #include "MetricsConfig.h"
 #include "MetricsStart.h"
-#include "PanelRouter.h"
 #include "SessionMetrics.h"
 #include "SupervisionConfig.h"
 #include "ValueLog.h"
 #include "ValueLogSeed.h"
 #include "ValueWatch.h"
-#include "aIC.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -39,8 +40,9 @@ Session::Session(const QString &configFile, QObject *parent)
 
 Session::~Session()
 {
-    // The panels point to the client and the level table: they go first.
-    qDeleteAll(panelList);
+    // The drivers and channels point to the client and the level table: they go first.
+    qDeleteAll(driverList);
+    qDeleteAll(channelList);
 }
 
 bool Session::setUp(QString *error)
@@ -56,15 +58,16 @@ bool Session::setUp(QString *error)
     }
     ConfigReport::warn(problems);
     initAlertLevels();
-    initPanels();
+    initChannels();
+    noteFindings();
     initHistory();
-    ValueLog::start(*config, panelList, this);
-    alarmBoard = new AlarmBoard(panelList, this);
+    ValueLog::start(*config, channelList, this);
+    alarmBoard = new AlarmBoard(channelList, Clock::system(), this);
     alarmJournal = new AlarmJournal(this);
     connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
     AlarmJournalFile::start(*config, alarmJournal, this);
     initSupervision();
-    metrics = new SessionMetrics(panelList, watch, kovra.get(), clock, this);
+    metrics = new SessionMetrics(channelList, watch, kovra.get(), clock, this);
     startMetricsServer(readMetricsConfig(*config), *metrics, metrics);
     return true;
 }
@@ -104,33 +107,50 @@ void Session::initAlertLevels()
     levels = std::make_unique<AlertLevelTable>(readAlertLevelTable(*config));
 }
 
-// Each panel is wired to the client before anything else: the client connects only after
-// all panels exist, so every panel sees the first ConnectionIsReady. The router learns a
-// panel's addresses once it is configured.
-void Session::initPanels()
+// Each driver is wired to the client before anything else: the client connects only after
+// all drivers exist, so every driver sees the first ConnectionIsReady. The router learns a
+// channel's addresses once it is configured.
+void Session::initChannels()
 {
-    router = new PanelRouter(kovra.get(), this);
+    router = new ChannelRouter(kovra.get(), this);
     const QStringList moduleNames = readModuleNames(*config);
     for (int index = 0; index < moduleNames.size(); ++index) {
-        auto *panel = new aIC(clock);
-        panel->setKovra(kovra.get());
+        auto *channel = new Channel(clock);
+        auto *driver = new ChannelDriver(channel);
+        driver->setKovra(kovra.get());
         const ModuleConfig module = readModuleConfig(*config, moduleNames.at(index), index);
-        panel->configure(module);
-        panel->setLevelTable(levels.get());
-        router->add(panel);
-        panelList.append(panel);
+        driver->configure(module);
+        driver->setLevelTable(levels.get());
+        router->add(driver);
+        channelList.append(channel);
+        driverList.append(driver);
         moduleList.append(module);
     }
-    // Only a driver that a parent panel sets up has its counter reset before the first value.
+    // Only a driver that a parent module sets up has its counter reset before the first value.
     QSet<QString> setUp;
     for (const ModuleConfig &module : qAsConst(moduleList)) {
         if (module.isParent)
             setUp.insert(module.driver);
     }
-    for (int index = 0; index < panelList.size(); ++index) {
+    for (int index = 0; index < driverList.size(); ++index) {
         const ModuleConfig &module = moduleList.at(index);
-        panelList.at(index)->setSkipsResetReading(module.skipResetReading
-                                                  && setUp.contains(module.driver));
+        driverList.at(index)->setSkipsResetReading(module.skipResetReading
+                                                   && setUp.contains(module.driver));
+    }
+}
+
+// What the check found in each module's section, for the mark on its panel.
+void Session::noteFindings()
+{
+    for (Channel *channel : qAsConst(channelList)) {
+        QStringList found;
+        for (const ConfigFinding &finding : problems.findings) {
+            if (finding.section == channel->moduleName())
+                found << (finding.key.isEmpty()
+                              ? finding.problem
+                              : finding.key + QStringLiteral(": ") + finding.problem);
+        }
+        channel->setConfigFindings(found);
     }
 }
 
@@ -140,10 +160,10 @@ void Session::initHistory()
 {
     const int hours = HistoryConfig::readHours(*config);
     HistoryMap histories;
-    for (aIC *panel : qAsConst(panelList)) {
-        panel->keepHistory(hours);
-        histories.insert({ panel->moduleName(), panel->channelAddress() },
-                         panel->channel()->keptHistory());
+    for (Channel *channel : qAsConst(channelList)) {
+        channel->state()->keepHistory(hours);
+        histories.insert({ channel->moduleName(), channel->chAddress() },
+                         channel->state()->keptHistory());
     }
     const QString log
         = Convert::toText(config->value(ConfigKeys::valueLog, ConfigDefaults::valueLog));
@@ -168,12 +188,12 @@ void Session::initSupervision()
             = new ConnectionSupervisor(kovra.get(), supervision.reconnectIntervalMs, clock, this);
     // A connection that brings values is a good one: the wait starts over after it.
     if (supervisor) {
-        for (const aIC *panel : qAsConst(panelList))
-            connect(panel->channel(), &ChannelState::taken, supervisor,
+        for (const Channel *channel : qAsConst(channelList))
+            connect(channel->state(), &ChannelState::taken, supervisor,
                     &ConnectionSupervisor::valueArrived);
     }
     watch = new ConnectionWatch(kovra.get(), name, supervisor, clock, this);
-    values = new ValueWatch(panelList, supervision, clock, this);
+    values = new ValueWatch(driverList, supervision, clock, this);
     const auto tell = [this] { values->setConnection(watch->loggedIn(), watch->word()); };
     connect(watch, &ConnectionWatch::changed, this, tell);
     tell();

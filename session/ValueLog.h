@@ -7,10 +7,10 @@
 #include <QVector>
 
 class QSettings;
-class aIC;
+class Channel;
 struct TakenValue;
 
-// The opt-in record of every value of every panel ("Value Log" in [General]): one CSV line
+// The opt-in record of every value of every channel ("Value Log" in [General]): one CSV line
 // per value (CsvLog), appended and handed to the system at once, so that a crash of the monitor
 // loses nothing already taken. The file is opened for appending, so rotation by truncating it
 // in place (logrotate's copytruncate) just lets the next line start the file again, with its
@@ -22,13 +22,13 @@ class ValueLog : public QObject
     Q_OBJECT
 
 public:
-    // The log the configuration asks for, logging every panel, or null when it names none.
-    static ValueLog *start(const QSettings &settings, const QVector<aIC *> &panels,
+    // The log the configuration asks for, logging every channel, or null when it names none.
+    static ValueLog *start(const QSettings &settings, const QVector<Channel *> &channels,
                            QObject *parent);
 
     ValueLog(const QString &path, QObject *parent);
 
-    void watch(const aIC *panel);
+    void watch(const Channel *channel);
 
 private:
     void append(const QString &moduleName, const QString &chAddress, const TakenValue &value);

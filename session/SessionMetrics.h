@@ -8,26 +8,26 @@
 #include <QVector>
 
 class ConnectionWatch;
-class aIC;
+class Channel;
 
 // The session's channels and connection as Prometheus reads them, asked at each scrape: what
-// each panel's channel state holds at that moment, its counters as they stand, and the
+// each channel's state holds at that moment, its counters as they stand, and the
 // connection's state with the losses counted since the start.
 class SessionMetrics : public QObject, public MetricsSource
 {
     Q_OBJECT
 
 public:
-    // The panels and the watch are the session's and outlive this.
-    SessionMetrics(const QVector<aIC *> &panels, const ConnectionWatch *watch, Kovra *kovra,
+    // The channels and the watch are the session's and outlive this.
+    SessionMetrics(const QVector<Channel *> &channels, const ConnectionWatch *watch, Kovra *kovra,
                    Clock *clock = Clock::system(), QObject *parent = nullptr);
 
     ProcessMetrics process() const override;
-    int channelCount() const override { return panels.size(); }
+    int channelCount() const override { return channels.size(); }
     ChannelMetrics channel(int index) const override;
 
 private:
-    const QVector<aIC *> panels;
+    const QVector<Channel *> channels;
     const ConnectionWatch *watch;
     Clock *const clock;
     quint64 losses = 0;

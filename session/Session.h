@@ -12,19 +12,21 @@
 class AlarmBoard;
 class AlarmJournal;
 class Clock;
+class Channel;
+class ChannelDriver;
+class ChannelRouter;
 class ConnectionSupervisor;
 class ConnectionWatch;
 class Kovra;
-class PanelRouter;
 class SessionMetrics;
 class QSettings;
 class ValueWatch;
-class aIC;
 struct AlertLevelTable;
 
 // The monitor without its window: the configuration, the client and its supervision, one
-// panel per module with its channel state, the routing of received lines to the panels, the
-// watch over the values' ages and the value log. The window only places and shows the panels.
+// channel per module with the driver of its measuring cycle, the routing of received lines to
+// the drivers, the watch over the values' ages, the value log, the alarms and their journal
+// and file, and the metrics. No widget is made here: a window shows the channels as panels.
 class Session : public QObject
 {
     Q_OBJECT
@@ -41,7 +43,7 @@ public:
     // Reads the key file and builds everything else; false, with the reason in `error`, when
     // the key file cannot be opened (nothing else is built then).
     bool setUp(QString *error);
-    // The first connection attempt: every panel is wired by now, so each one sees the first
+    // The first connection attempt: every driver is wired by now, so each one sees the first
     // ConnectionIsReady.
     void connectToServer();
     // A new connection at once, on the operator's word: the next attempt of the supervision,
@@ -53,10 +55,10 @@ public:
     Kovra *client() const { return kovra.get(); }
     const QString &nodeName() const { return name; }
     const AlertLevelTable &alertLevels() const { return *levels; }
-    // The panels in module order, and what the configuration says of each module. The panels
-    // belong to the session: a window shows them as its children for a while, and hands them
-    // back when it goes.
-    const QVector<aIC *> &panels() const { return panelList; }
+    // The channels and their drivers in module order, and what the configuration says of each
+    // module. They belong to the session; a window's panels are views of them.
+    const QVector<Channel *> &channels() const { return channelList; }
+    const QVector<ChannelDriver *> &drivers() const { return driverList; }
     const QVector<ModuleConfig> &modules() const { return moduleList; }
     const ConnectionWatch *connection() const { return watch; }
     // What the check finds in the configuration; each was a warning at the start.
@@ -68,7 +70,8 @@ public:
 private:
     bool initKovra(QString *error);
     void initAlertLevels();
-    void initPanels();
+    void initChannels();
+    void noteFindings();
     void initSupervision();
     void initHistory();
 
@@ -76,14 +79,15 @@ private:
     Clock *clock;
     std::unique_ptr<QSettings> config;
     ConfigProblems problems;
-    // Panels hold plain pointers to the client and the level table, so the destructor
-    // removes the panels it still owns before these go.
+    // Channels and drivers hold plain pointers to the client and the level table, so the
+    // destructor removes them before these go.
     std::unique_ptr<Kovra> kovra;
     std::unique_ptr<AlertLevelTable> levels;
     QString name;
-    QVector<aIC *> panelList;
+    QVector<Channel *> channelList;
+    QVector<ChannelDriver *> driverList;
     QVector<ModuleConfig> moduleList;
-    PanelRouter *router = nullptr;
+    ChannelRouter *router = nullptr;
     ConnectionSupervisor *supervisor = nullptr;
     ConnectionWatch *watch = nullptr;
     ValueWatch *values = nullptr;

@@ -1,19 +1,21 @@
 #include "ValueWatch.h"
 
+#include "Channel.h"
+#include "ChannelDriver.h"
 #include "ChannelState.h"
 #include "ConnectionWatch.h"
-#include "aIC.h"
+#include "ValueAge.h"
 
-ValueWatch::ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config, Clock *clock,
-                       QObject *parent)
+ValueWatch::ValueWatch(const QVector<ChannelDriver *> &drivers, const SupervisionConfig &config,
+                       Clock *clock, QObject *parent)
     : QObject(parent)
-    , panels(panels)
+    , drivers(drivers)
     , config(config)
     , clock(clock)
     , timer(clock)
 {
     connect(&timer, &ClockTimer::timeout, this, &ValueWatch::review);
-    // Without an age limit and a watchdog, only the connection changes what panels show.
+    // Without an age limit and a watchdog, only the connection changes what views show.
     if (config.staleAfterMs > 0 || config.valueTimeoutMs > 0)
         timer.start(reviewIntervalMs);
 }
@@ -21,8 +23,8 @@ ValueWatch::ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &co
 void ValueWatch::setConnection(bool isLoggedIn, const QString &state)
 {
     loggedIn = isLoggedIn;
-    for (aIC *panel : panels)
-        panel->setConnectionState(state);
+    for (ChannelDriver *driver : drivers)
+        driver->channel()->setConnectionState(state);
     review();
 }
 
@@ -30,13 +32,13 @@ void ValueWatch::review()
 {
     const qint64 now = clock->monotonicMs();
     qint64 lastNews = 0;
-    for (aIC *panel : panels) {
-        panel->review(now, loggedIn, config.staleAfterMs, config.valueTimeoutMs);
-        lastNews = std::max(lastNews, panel->channel()->age().lastNews());
+    for (ChannelDriver *driver : drivers) {
+        driver->review(now, loggedIn, config.staleAfterMs, config.valueTimeoutMs);
+        lastNews = std::max(lastNews, driver->channel()->state()->age().lastNews());
     }
     const qint64 quietMs = now - lastNews;
     const QString silence
-        = loggedIn && !panels.isEmpty() && config.staleAfterMs > 0 && quietMs > config.staleAfterMs
+        = loggedIn && !drivers.isEmpty() && config.staleAfterMs > 0 && quietMs > config.staleAfterMs
         ? tr("logged in, no values for %1 s").arg(quietMs / 1000)
         : QString();
     if (silence == silent)

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 // One happening of a channel's alarm: its level was entered or left, or an operator
 // acknowledged it. The journal keeps these, and its file and its export write them.
+// Its Kind is also what ChannelState::alarmChanged tells.
 struct AlarmEvent
 {
+    Q_GADGET
+
+public:
     enum class Kind { Entered, Left, Acknowledged };
+    Q_ENUM(Kind)
 
     qint64 timeMs = 0; // when it happened, milliseconds since the epoch
     QString moduleName;

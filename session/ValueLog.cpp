@@ -1,10 +1,9 @@
 #include "ValueLog.h"
 
+#include "Channel.h"
 #include "ChannelState.h"
 #include "ConfigKeys.h"
 #include "Conversions.h"
-#include "PanelStatus.h"
-#include "aIC.h"
 
 #include <QLoggingCategory>
 #include <QSettings>
@@ -15,15 +14,16 @@ Q_LOGGING_CATEGORY(lcLog, "pelun.log")
 
 } // namespace
 
-ValueLog *ValueLog::start(const QSettings &settings, const QVector<aIC *> &panels, QObject *parent)
+ValueLog *ValueLog::start(const QSettings &settings, const QVector<Channel *> &channels,
+                          QObject *parent)
 {
     const QString path
         = Convert::toText(settings.value(ConfigKeys::valueLog, ConfigDefaults::valueLog));
     if (path.isEmpty())
         return nullptr;
     auto *log = new ValueLog(path, parent);
-    for (const aIC *panel : panels)
-        log->watch(panel);
+    for (const Channel *channel : channels)
+        log->watch(channel);
     return log;
 }
 
@@ -34,13 +34,11 @@ ValueLog::ValueLog(const QString &path, QObject *parent)
 {
 }
 
-void ValueLog::watch(const aIC *panel)
+void ValueLog::watch(const Channel *channel)
 {
-    const PanelStatus status = panel->status();
-    connect(panel->channel(), &ChannelState::taken, this,
-            [this, name = status.moduleName, address = status.chAddress](const TakenValue &value) {
-                append(name, address, value);
-            });
+    connect(channel->state(), &ChannelState::taken, this,
+            [this, name = channel->moduleName(), address = channel->chAddress()](
+                const TakenValue &value) { append(name, address, value); });
 }
 
 void ValueLog::append(const QString &moduleName, const QString &chAddress, const TakenValue &value)

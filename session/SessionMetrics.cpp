@@ -1,16 +1,16 @@
 #include "SessionMetrics.h"
 
 #include "AlertLevel.h"
+#include "Channel.h"
 #include "ChannelState.h"
 #include "ConnectionWatch.h"
-#include "aIC.h"
 
 #include <QCoreApplication>
 
-SessionMetrics::SessionMetrics(const QVector<aIC *> &panels, const ConnectionWatch *watch,
+SessionMetrics::SessionMetrics(const QVector<Channel *> &channels, const ConnectionWatch *watch,
                                Kovra *kovra, Clock *clock, QObject *parent)
     : QObject(parent)
-    , panels(panels)
+    , channels(channels)
     , watch(watch)
     , clock(clock)
 {
@@ -32,12 +32,12 @@ ProcessMetrics SessionMetrics::process() const
 
 ChannelMetrics SessionMetrics::channel(int index) const
 {
-    const aIC *panel = panels.at(index);
-    const ChannelState *state = panel->channel();
+    const Channel *channel = channels.at(index);
+    const ChannelState *state = channel->state();
     ChannelMetrics metrics;
-    metrics.module = panel->moduleName();
+    metrics.module = channel->moduleName();
     metrics.id = state->moduleId();
-    metrics.address = panel->channelAddress();
+    metrics.address = channel->chAddress();
     if (const TakenValue *last = state->last()) {
         metrics.hasValue = true;
         metrics.value = last->value;

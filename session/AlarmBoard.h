@@ -8,7 +8,8 @@
 #include <QString>
 #include <QVector>
 
-class aIC;
+class Channel;
+class Clock;
 
 // The alarms of every channel at once: each entry, exit and acknowledgement as a journal row;
 // how many are unacknowledged and which, most recent first, for the window's title and status
@@ -18,8 +19,9 @@ class AlarmBoard : public QObject
     Q_OBJECT
 
 public:
-    // The panels are the session's and outlive the board.
-    explicit AlarmBoard(const QVector<aIC *> &panels, QObject *parent = nullptr);
+    // The channels are the session's and outlive the board; acknowledgements are dated on
+    // `clock`.
+    AlarmBoard(const QVector<Channel *> &channels, const Clock *clock, QObject *parent = nullptr);
 
     int unacknowledgedCount() const;
     // "Ramp Alarm 14:02:11, Sine High 14:03:00": module, level and time of entry of each
@@ -37,8 +39,9 @@ signals:
     void changed();
 
 private:
-    void record(const aIC *panel, ChannelState::AlarmEvent what, qint64 atMs);
-    QVector<const aIC *> unacknowledged() const;
+    void record(const Channel *channel, AlarmEvent::Kind kind, qint64 atMs);
+    QVector<const Channel *> unacknowledged() const;
 
-    const QVector<aIC *> panels;
+    const QVector<Channel *> channels;
+    const Clock *clock;
 };

@@ -7,11 +7,11 @@
 #include <QObject>
 #include <QVector>
 
-class aIC;
+class ChannelDriver;
 
-// The window's one timer over every panel's value: once a second each panel checks the age
-// of its value and, as a parent, whether its device needs asking again. A change of the
-// connection reaches all panels at once, without waiting for the timer.
+// The session's one timer over every channel's value: once a second each channel's driver
+// checks the age of its value and, as a parent, whether its device needs asking again. A
+// change of the connection reaches all channels at once, without waiting for the timer.
 class ValueWatch : public QObject
 {
     Q_OBJECT
@@ -19,14 +19,14 @@ class ValueWatch : public QObject
 public:
     static constexpr int reviewIntervalMs = 1000;
 
-    // The panels are the window's: it removes them first, in its destructor, when no event can
-    // reach the watch any more.
-    ValueWatch(const QVector<aIC *> &panels, const SupervisionConfig &config,
+    // The drivers are the session's: it removes them first, in its destructor, when no event
+    // can reach the watch any more.
+    ValueWatch(const QVector<ChannelDriver *> &drivers, const SupervisionConfig &config,
                Clock *clock = Clock::system(), QObject *parent = nullptr);
 
     void setConnection(bool loggedIn, const QString &state);
 
-    // "logged in, no values for 12 s" once no panel has had a value for "Stale After" while
+    // "logged in, no values for 12 s" once no channel has had a value for "Stale After" while
     // logged in: the server took the login and then fell silent. Empty otherwise.
     const QString &silence() const { return silent; }
 
@@ -36,7 +36,7 @@ signals:
 private:
     void review();
 
-    const QVector<aIC *> panels;
+    const QVector<ChannelDriver *> drivers;
     const SupervisionConfig config;
     Clock *const clock;
     bool loggedIn = false;
