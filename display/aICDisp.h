@@ -37,7 +37,6 @@ public:
     // The window's clock, which repaints its displays together; a display without one has a
     // clock of its own.
     void setFrameClock(FrameClock *clock);
-    FrameClock *frameClock() const { return clock; }
 
     // Readout texts of a display value: one decimal digit at the power of ten n; tens (or a
     // blank), units, point and tenths; hundredths and thousandths.
@@ -45,7 +44,7 @@ public:
     static QString mainDigits(double v);
     static QString extraDigits(double v);
 
-private slots:
+protected:
     void paintEvent(QPaintEvent *event) override;
     // The display takes no input, and mouse and wheel events over it go no further.
     void mouseMoveEvent(QMouseEvent *e) override;
