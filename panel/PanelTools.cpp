@@ -7,7 +7,6 @@
 #include "TrendWindow.h"
 #include "WindowImage.h"
 #include "aIC.h"
-#include "aICDisp.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -20,10 +19,11 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-PanelTools::PanelTools(aIC *panel)
+PanelTools::PanelTools(aIC *panel, QLabel *levelName, QWidget *display)
     : QObject(panel)
     , panel(panel)
-    , levelName(panel->findChild<QLabel *>(QStringLiteral("LevelName")))
+    , levelName(levelName)
+    , display(display)
 {
     panel->installEventFilter(this);
     tooltipRefresh.setInterval(tooltipRefreshMs);
@@ -34,7 +34,6 @@ PanelTools::PanelTools(aIC *panel)
     levelName->setToolTip(tr("Click to acknowledge the alarm"));
     panel->setFocusPolicy(Qt::StrongFocus);
     // The display takes every mouse event itself; its double-click opens the trend.
-    display = panel->findChild<aICDisp *>();
     display->installEventFilter(this);
 }
 

@@ -49,7 +49,7 @@ aIC::aIC()
                 shown = state->level();
                 LevelName->setText(shown ? shown->Name : QString());
             });
-    new PanelTools(this);
+    new PanelTools(this, LevelName, disp);
 }
 
 void aIC::setKovra(Kovra *client)
