@@ -1,6 +1,7 @@
 #include "AlarmJournalDock.h"
 
 #include "AlarmJournal.h"
+#include "SaveDialog.h"
 #include "SaveToFile.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ AlarmJournalDock::AlarmJournalDock(AlarmJournal *journal, QWidget *parent)
 void AlarmJournalDock::exportRows()
 {
     const AlarmJournal *rows = journal;
-    SaveToFile::askAndWrite(this, tr("Export journal"),
+    SaveDialog::askAndWrite(this, tr("Export journal"),
                             SaveToFile::stampedName(tr("Alarm journal"), QStringLiteral("csv")),
                             tr("CSV files (*.csv)"),
                             [rows](QIODevice &device) { return rows->writeCsv(device); });

@@ -5,9 +5,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSaveFile>
 
 namespace SaveToFile {
@@ -53,24 +51,6 @@ QString write(const QString &path, const Writer &write)
     if (target.exists() && !target.isFile() && !target.isDir())
         return writeInto(path, content.data());
     return replace(path, content.data());
-}
-
-void askAndWrite(QWidget *parent, const QString &title, const QString &suggestedName,
-                 const QString &filter, const Writer &writer)
-{
-    const QString path = QFileDialog::getSaveFileName(parent, title, suggestedName, filter);
-    if (path.isEmpty())
-        return;
-    tellFailure(parent, title, path, write(path, writer));
-}
-
-void tellFailure(QWidget *parent, const QString &title, const QString &path, const QString &failure)
-{
-    if (failure.isEmpty())
-        return;
-    QMessageBox::warning(parent, title,
-                         QCoreApplication::translate("SaveToFile", "Cannot write %1:\n%2")
-                             .arg(QDir::toNativeSeparators(path), failure));
 }
 
 QString stampedName(const QString &what, const QString &extension)

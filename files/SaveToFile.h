@@ -5,9 +5,9 @@
 #include <functional>
 
 class QIODevice;
-class QWidget;
 
-// Files the operator asks for: the exports and the window image.
+// Files the operator asks for: the exports and the window image. Asking for the name and
+// telling of a failure is the operator's side, in savedialog/.
 namespace SaveToFile {
 
 using Writer = std::function<bool(QIODevice &)>;
@@ -18,16 +18,6 @@ using Writer = std::function<bool(QIODevice &)>;
 // that is no regular file (a device, a pipe) cannot be replaced and is written into instead.
 // Returns the reason of a failure in the system's words, or an empty text.
 QString write(const QString &path, const Writer &write);
-
-// Asks for the file name (starting from `suggestedName`), writes the file, and says in a
-// message box when it could not be written. Nothing else changes either way.
-void askAndWrite(QWidget *parent, const QString &title, const QString &suggestedName,
-                 const QString &filter, const Writer &write);
-
-// Says in a message box that `path` could not be written and why; nothing when `failure` is
-// empty.
-void tellFailure(QWidget *parent, const QString &title, const QString &path,
-                 const QString &failure);
 
 // A file name to suggest: "what 2026-12-18 14-02-11.extension", the local date and time of
 // now, so that saving again does not replace what was saved before.

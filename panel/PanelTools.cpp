@@ -3,6 +3,7 @@
 #include "ChannelState.h"
 #include "Csv.h"
 #include "PanelStatus.h"
+#include "SaveDialog.h"
 #include "SaveToFile.h"
 #include "TrendWindow.h"
 #include "WindowImage.h"
@@ -69,7 +70,7 @@ QMenu *PanelTools::createMenu(QWidget *parent) const
     });
     menu->addSeparator();
     QAction *exportTrace = menu->addAction(tr("Export trace…"), [this] {
-        SaveToFile::askAndWrite(
+        SaveDialog::askAndWrite(
             panel, tr("Export trace"),
             SaveToFile::stampedName(tr("%1 trace").arg(panel->moduleName()), QStringLiteral("csv")),
             tr("CSV files (*.csv)"), traceWriter());

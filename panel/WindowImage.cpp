@@ -1,5 +1,6 @@
 #include "WindowImage.h"
 
+#include "SaveDialog.h"
 #include "SaveToFile.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ bool writePng(QWidget *window, QIODevice &out)
 
 void save(QWidget *window)
 {
-    SaveToFile::askAndWrite(window, QCoreApplication::translate("WindowImage", "Save window image"),
+    SaveDialog::askAndWrite(window, QCoreApplication::translate("WindowImage", "Save window image"),
                             SaveToFile::stampedName(QStringLiteral("Pelun"), QStringLiteral("png")),
                             QCoreApplication::translate("WindowImage", "PNG images (*.png)"),
                             [window](QIODevice &out) { return writePng(window, out); });

@@ -3,6 +3,7 @@
 #include "ChannelHistory.h"
 #include "GapItem.h"
 #include "LevelBands.h"
+#include "SaveDialog.h"
 #include "SaveToFile.h"
 #include "TraceItem.h"
 #include "TrendAxes.h"
@@ -11,7 +12,6 @@
 #include "TrendNavigation.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -226,12 +226,12 @@ void TrendWindow::exportVisible()
     const QString suggested
         = SaveToFile::stampedName(tr("%1 trend").arg(channel.moduleName), QStringLiteral("csv"));
     QString filter = csvFilter;
-    QString path = QFileDialog::getSaveFileName(
-        this, title, suggested, csvFilter + QStringLiteral(";;") + pngFilter, &filter);
+    const QString path = SaveDialog::askPath(this, title, suggested,
+                                             csvFilter + QStringLiteral(";;") + pngFilter, &filter);
     if (path.isEmpty())
         return;
     const bool png = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
         || (filter == pngFilter && !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive));
     const QString failure = png ? writePng(path) : writeCsv(path);
-    SaveToFile::tellFailure(this, title, path, failure);
+    SaveDialog::tellFailure(this, title, path, failure);
 }
