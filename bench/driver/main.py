@@ -67,6 +67,10 @@ MICRO_ROWS = [
     for figure, reading in (("DisplayRepaint", "new"), ("DisplayRepaintSame", "same"))
     for floor in ("bare", "plain")
 ] + [
+    (f"trace of 199 segments through Qt, 177x70, texture pen vs plain pen, ns{name}",
+     "bench_paint", "TraceLines/177/70/1", "TraceLines/177/70/0", None, setting)
+    for name, setting in (("", DEFAULT), (", AVX2 off", NO_AVX2))
+] + [
     (f"repaint 177x70 into a 1920x1080 window image, new reading vs {floor} frame, ns",
      "bench_paint", "DisplayRepaintWindow/177/70", f"DisplayRepaintWindow_{floor}/177/70",
      1.3 if floor == "bare" else None, DEFAULT)
