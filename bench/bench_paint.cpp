@@ -6,7 +6,7 @@
 // - bare: the least a frame needs, the fill, the 11 grid lines as one-pixel fills, the
 //   readout's black blended straight into the pixels through a coverage mask made before the
 //   run, and the 199 segments written straight into the pixels as the display's fast path
-//   does (drawSegmentsDirectly; a segment it leaves goes to Qt with the faster pen).
+//   does (drawSegmentsDirectly; a segment it leaves goes to Qt with the display's pen).
 // Both are measured hot, into an image of the frame's own size, and cold, into a window
 // image of 1920 x 1080 at the next of the places of a 100-panel window each time, so that
 // the cache misses of a real backing store count.
@@ -16,6 +16,7 @@
 #include "CoverageBlend.h"
 #include "QtBenchmarkMain.h"
 #include "ReferenceFrame.h"
+#include "TracePen.h"
 #include "TraceRaster.h"
 #include "aICDisp.h"
 
@@ -24,8 +25,6 @@
 #include <QImage>
 #include <QLine>
 #include <QPainter>
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -108,18 +107,7 @@ ReadoutMask makeMask(const QWidget &display, const QSize &size, double value)
     return { drawn.copy(covered).convertToFormat(QImage::Format_Alpha8), covered.topLeft() };
 }
 
-// The trace colour as a plain pen, or as a pen that Qt blends as a texture: where its AVX2
-// fills are slow (virtual machines, mostly) the texture draws the short spans of a trace
-// several times faster, elsewhere a little slower.
-QPen tracePen(bool texture)
-{
-    const QColor colour(230, 0, 255);
-    if (!texture)
-        return QPen(colour);
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(colour);
-    return QPen(QBrush(pixel), 1);
-}
+const QColor traceColour(230, 0, 255);
 
 QString readoutText(double value)
 {
@@ -162,7 +150,8 @@ struct Frames
     aICDisp display;
     QVector<double> history;
     const QHash<QString, ReadoutMask> *masks = nullptr;
-    QPen bareTracePen;
+    // The display's own pen, for the segments that cannot go straight into the pixels.
+    const QPen bareTracePen = textureTracePen(traceColour);
     int next = 0;
 };
 
@@ -196,8 +185,7 @@ void drawBare(QImage &image, const Frames &frames, QPoint at = QPoint())
         segments[count++]
             = QLine(x(i), y(frames.history.at(i)), x(i + 1), y(frames.history.at(i + 1)));
     }
-    const int left
-        = drawSegmentsDirectly(painter, frames.size, QColor(230, 0, 255), segments, count);
+    const int left = drawSegmentsDirectly(painter, frames.size, traceColour, segments, count);
     painter.setPen(frames.bareTracePen);
     painter.drawLines(segments, left);
 }
@@ -221,25 +209,6 @@ const QHash<QString, ReadoutMask> &readoutMasks(const Frames &frames)
     return masks;
 }
 
-// Whichever trace pen draws the bare frame faster here, from a few hundred frames of each.
-QPen fasterTracePen(Frames &frames)
-{
-    static std::map<SizeKey, QPen> chosen;
-    const SizeKey key { frames.size.width(), frames.size.height() };
-    if (const auto known = chosen.find(key); known != chosen.end())
-        return known->second;
-    QImage image = frameImage(frames.display, frames.size, QImage::Format_RGB32);
-    const auto nanoseconds = [&](bool texture) {
-        frames.bareTracePen = tracePen(texture);
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < 300; ++i)
-            drawBare(image, frames);
-        return clock.nsecsElapsed();
-    };
-    return chosen[key] = tracePen(nanoseconds(true) < nanoseconds(false));
-}
-
 // Each iteration paints one frame into the image; `paint` first changes the frames if it is
 // to. The benchmark's two arguments are the frame's width and height.
 enum class Floor { None, Bare };
@@ -250,8 +219,6 @@ void repaint(benchmark::State &state, Paint paint, Floor floor = Floor::None)
     Frames frames(QSize(int(state.range(0)), int(state.range(1))));
     if (floor == Floor::Bare) {
         frames.masks = &readoutMasks(frames);
-        frames.bareTracePen = fasterTracePen(frames);
-        state.counters["texture_pen"] = frames.bareTracePen.brush().style() == Qt::TexturePattern;
     }
     QImage image = frameImage(frames.display, frames.size, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -323,7 +290,6 @@ void repaintInWindow(benchmark::State &state, Paint paint, Floor floor = Floor::
     Frames frames(QSize(int(state.range(0)), int(state.range(1))));
     if (floor == Floor::Bare) {
         frames.masks = &readoutMasks(frames);
-        frames.bareTracePen = fasterTracePen(frames);
     }
     QImage window = frameImage(frames.display, QSize(1920, 1080), QImage::Format_RGB32);
     window.fill(Qt::white);
@@ -368,6 +334,33 @@ void DisplayRepaintWindow_plain(benchmark::State &state)
     });
 }
 BENCHMARK(DisplayRepaintWindow_plain)->Args({ 177, 70 });
+
+// The trace of a full display as Qt draws it, where the painter cannot take segments
+// straight into the pixels (scaled, clipped, not an image): its 199 one-pixel segments in one
+// drawLines call with the plain pen (0) or the display's texture pen (1), which draw the same
+// pixels: the display takes the texture pen, the faster where Qt's fills are slow.
+void TraceLines(benchmark::State &state)
+{
+    const QSize area(int(state.range(0)), int(state.range(1)));
+    QVector<QLine> lines;
+    for (int i = 0; i + 1 < aICDisp::historyCapacity; ++i) {
+        const int x = i * area.width() / aICDisp::historyCapacity;
+        const int next = (i + 1) * area.width() / aICDisp::historyCapacity;
+        lines << QLine(x, area.height() / 2 + (i * 7) % 11, next,
+                       area.height() / 2 + (i * 13) % 11);
+    }
+    QImage image(area, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QPen pen = state.range(2) != 0 ? textureTracePen(traceColour) : QPen(traceColour, 1);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setPen(pen);
+        painter.drawLines(lines);
+        painter.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(TraceLines)->Args({ 177, 70, 0 })->Args({ 177, 70, 1 });
 
 // The same frame again, as a blink tick or an uncovered window repaints it.
 void DisplayRepaintSame(benchmark::State &state)

@@ -98,8 +98,7 @@ void Kovra::ReConnect()
 bool Kovra::SendMessage(const QString &sub, const QString &receiver, const QString &command,
                         const QString &params)
 {
-    write(LineLayout::message(name, sub, receiver, command, params));
-    return true;
+    return write(LineLayout::message(name, sub, receiver, command, params));
 }
 
 void Kovra::SendToSystem(const QString &sub, const QString &text)
@@ -117,7 +116,7 @@ bool Kovra::takesLines() const
     return socket && socket->state() == QAbstractSocket::ConnectedState && authState == Ready;
 }
 
-void Kovra::write(const QByteArray &line)
+bool Kovra::write(const QByteArray &line)
 {
     // Until the server has confirmed the login, a line could reach it before the reply to its
     // challenge, which it would take for the reply (a blinking level's alert, say: the login
@@ -129,14 +128,18 @@ void Kovra::write(const QByteArray &line)
                 << QStringLiteral("not logged in: dropped '%1', and every further line until "
                                   "the server confirms the login")
                        .arg(QString::fromLatin1(line).trimmed());
-        return;
+        return false;
     }
     socket->write(line);
     // Lines are handed to the system only when the event loop runs, so a long run of sends
-    // from one read is first pushed out as far as the system takes it.
+    // from one read is first pushed out as far as the system takes it. Aborting throws the
+    // unsent bytes away, this line among them.
     if (socket->bytesToWrite() > unsentLimit
-        && (socket->flush(), socket->bytesToWrite() > unsentLimit))
+        && (socket->flush(), socket->bytesToWrite() > unsentLimit)) {
         Abort(QStringLiteral("server not reading"));
+        return false;
+    }
+    return true;
 }
 
 void Kovra::Abort(const QString &reason)

@@ -41,6 +41,8 @@ public:
     void setClock(Clock *timeSource) { clock = timeSource; }
     void ConnectToKovra();
 
+    // False when the line is dropped: not logged in (no socket, not connected, the login not
+    // yet confirmed), or the connection dropped because the server stopped reading.
     bool SendMessage(const QString &sub, const QString &receiver, const QString &command,
                      const QString &params);
     void SendToSystem(const QString &sub, const QString &text);
@@ -83,7 +85,8 @@ private:
     static constexpr int lineLimit = 4000;
 
     QString KeyAt(int n) const;
-    void write(const QByteArray &line);
+    // False when the line is dropped.
+    bool write(const QByteArray &line);
     bool readLine(qint64 &length);
     void decode(int length);
     void dispatch(qint64 length);

@@ -7,13 +7,19 @@
 
 namespace SaveDialog {
 
-void askAndWrite(QWidget *parent, const QString &title, const QString &suggestedName,
-                 const QString &filter, const SaveToFile::Writer &writer)
+QString askPath(QWidget *parent, const QString &title, const QString &suggestedName,
+                const QString &filters, QString *chosenFilter)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, title, suggestedName, filter);
+    return QFileDialog::getSaveFileName(parent, title, suggestedName, filters, chosenFilter);
+}
+
+void askAndWrite(QWidget *parent, const QString &title, const QString &suggestedName,
+                 const QString &filter, const SaveToFile::Writer &write)
+{
+    const QString path = askPath(parent, title, suggestedName, filter);
     if (path.isEmpty())
         return;
-    tellFailure(parent, title, path, SaveToFile::write(path, writer));
+    tellFailure(parent, title, path, SaveToFile::write(path, write));
 }
 
 void tellFailure(QWidget *parent, const QString &title, const QString &path, const QString &failure)

@@ -6,9 +6,15 @@
 
 class QWidget;
 
-// The operator's side of a saved file: the file dialog that names it and the message that
-// says it could not be written.
+// Files the operator asks for, as the operator sees it: the dialog that asks for the name and
+// the message box that tells when the file could not be written.
 namespace SaveDialog {
+
+// Asks for the name of a file to save, starting from `suggestedName`, with the file types of
+// `filters` (separated by ";;"); the one chosen goes to `chosenFilter` when it is given, which
+// also names the one offered first. Empty when the operator cancels.
+QString askPath(QWidget *parent, const QString &title, const QString &suggestedName,
+                const QString &filters, QString *chosenFilter = nullptr);
 
 // Asks for the file name (starting from `suggestedName`), writes the file, and says in a
 // message box when it could not be written. Nothing else changes either way.

@@ -208,9 +208,8 @@ void aICDisp::drawTrace(QPainter &painter)
     const int left = drawSegmentsDirectly(painter, size(), traceColour, lines.data(), lines.size());
     if (left == 0)
         return;
-    // Both pens draw the same pixels; the faster one on this machine draws them.
-    static const QPen pen
-        = texturePenIsFaster() ? textureTracePen(traceColour) : plainTracePen(traceColour);
+    // The same pixels as the plain pen, and several times faster where Qt's fills are slow.
+    static const QPen pen = textureTracePen(traceColour);
     painter.setPen(pen);
     painter.drawLines(lines.constData(), left);
 }

@@ -37,7 +37,6 @@ public:
     // The window's clock, which repaints its displays together; a display without one has a
     // clock of its own.
     void setFrameClock(FrameClock *clock);
-    FrameClock *frameClock() const { return clock; }
     // Whether the display draws the frame of the keyboard's focus: its panel has the focus.
     void setFocusShown(bool shown);
 
@@ -47,7 +46,7 @@ public:
     static QString mainDigits(double v);
     static QString extraDigits(double v);
 
-private slots:
+protected:
     void paintEvent(QPaintEvent *event) override;
     // The display takes no input, and mouse and wheel events over it go no further.
     void mouseMoveEvent(QMouseEvent *e) override;

@@ -23,10 +23,11 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-PanelTools::PanelTools(aIC *panel)
+PanelTools::PanelTools(aIC *panel, QLabel *levelName, aICDisp *display)
     : QObject(panel)
     , panel(panel)
-    , levelName(panel->findChild<QLabel *>(QStringLiteral("LevelName")))
+    , levelName(levelName)
+    , display(display)
 {
     panel->installEventFilter(this);
     tooltipRefresh.setInterval(tooltipRefreshMs);
@@ -37,7 +38,6 @@ PanelTools::PanelTools(aIC *panel)
     levelName->setToolTip(tr("Click to acknowledge the alarm"));
     panel->setFocusPolicy(Qt::StrongFocus);
     // The display takes every mouse event itself; its double-click opens the trend.
-    display = panel->findChild<aICDisp *>();
     display->installEventFilter(this);
 }
 

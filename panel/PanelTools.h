@@ -24,7 +24,9 @@ class PanelTools : public QObject
     Q_OBJECT
 
 public:
-    explicit PanelTools(aIC *panel);
+    // `levelName` and `display` are the panel's own label of the level's name and its value
+    // display, which the tools watch for clicks, keys and tooltips.
+    PanelTools(aIC *panel, QLabel *levelName, aICDisp *display);
 
     // The panel's context menu: "Acknowledge", "Trend…", "Copy value", "Copy address",
     // "Export trace…" and "Save window image…". The caller owns it. A double-click on the
@@ -47,9 +49,9 @@ private:
 
     static constexpr int tooltipRefreshMs = 500;
 
-    aIC *panel;
-    QLabel *levelName;
-    aICDisp *display;
+    aIC *const panel;
+    QLabel *const levelName;
+    aICDisp *const display;
     QTimer tooltipRefresh;
     QPoint tipAt;
 };

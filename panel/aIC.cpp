@@ -50,7 +50,7 @@ void aIC::build()
                 LevelName->setText(shown ? shown->Name : QString());
             });
     connect(model, &Channel::configFindingsChanged, this, &aIC::showFindings);
-    new PanelTools(this);
+    new PanelTools(this, LevelName, disp);
 }
 
 void aIC::setKovra(Kovra *client)

@@ -567,8 +567,9 @@ void DisplayPictureTest::tracePensDrawTheSamePixels_data()
     QTest::newRow("segments leaving the widget") << QSize(232, 143) << 600;
 }
 
-// The display draws its trace with whichever pen is faster on the machine: both must put
-// the same colour on the same pixels, over any background.
+// Where the display's trace goes through Qt, it is drawn with the texture pen, for its speed:
+// that must put the same colour on the same pixels as the plain pen of the colour, over any
+// background.
 void DisplayPictureTest::tracePensDrawTheSamePixels()
 {
     QFETCH(QSize, size);
@@ -596,8 +597,7 @@ void DisplayPictureTest::tracePensDrawTheSamePixels()
         painter.drawLines(lines);
         return image;
     };
-    const Difference difference
-        = compare(drawn(textureTracePen(colour)), drawn(plainTracePen(colour)));
+    const Difference difference = compare(drawn(textureTracePen(colour)), drawn(QPen(colour, 1)));
     QVERIFY2(difference.pixels == 0, difference.describe());
 }
 

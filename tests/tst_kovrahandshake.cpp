@@ -214,7 +214,7 @@ void KovraHandshakeTest::lossIsReportedAndNotRetried()
     rig.peer.closeConnection();
     QTRY_COMPARE(rig.events, (QStringList { "ConnectionIsReady", "Disconnected" }));
     QVERIFY(!rig.peer.connectionPending(200));
-    QVERIFY(rig.kovra.SendMessage("3", "d", "IsBusy", QString()));
+    QVERIFY(!rig.kovra.SendMessage("3", "d", "IsBusy", QString()));
     rig.kovra.ConnectToKovra();
     QVERIFY(!rig.peer.connectionPending(200));
     QCOMPARE(rig.events.size(), 2);

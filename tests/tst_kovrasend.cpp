@@ -16,11 +16,11 @@ void countConnectionLines(QtMsgType type, const QMessageLogContext &context, con
     nextHandler(type, context, text);
 }
 
-// What a panel and a blink timer send.
-void sendSome(Kovra &kovra)
+// What a panel and a blink timer send; whether the panel's line was taken.
+bool sendSome(Kovra &kovra)
 {
     kovra.SendToSystem(QString(), "_LevelAlert 1 4 9");
-    kovra.SendMessage("1", "d", "IsBusy", QString());
+    return kovra.SendMessage("1", "d", "IsBusy", QString());
 }
 
 } // namespace
@@ -42,13 +42,15 @@ void KovraSendTest::sendsFromInsideSlots()
     KovraRig rig;
     QObject::connect(&rig.kovra, &Kovra::ConnectionIsReady,
                      [](Kovra *s) { s->SendToSystem(QString(), "flgon d"); });
-    QObject::connect(&rig.kovra, &Kovra::AnsIsBusy, [&rig](const SMsg &msg) {
-        rig.kovra.SendMessage("3", msg.sender + ".c", "GetValue", QString());
+    bool sentInSlot = false;
+    QObject::connect(&rig.kovra, &Kovra::AnsIsBusy, [&](const SMsg &msg) {
+        sentInSlot = rig.kovra.SendMessage("3", msg.sender + ".c", "GetValue", QString());
     });
     QVERIFY(rig.handshake());
     QCOMPARE(rig.peer.takeLine(), QByteArray("n>System flgon d\n"));
     QCOMPARE(rig.exchange("d>n.3 @IsBusy 0\nx>n.3 Reset\n"),
              QByteArray("n.3>d.c GetValue\nn.3>x Er: Undefined Command\n"));
+    QVERIFY(sentInSlot);
 }
 
 void KovraSendTest::sendsWithoutSocketDoNothing()
@@ -57,7 +59,7 @@ void KovraSendTest::sendsWithoutSocketDoNothing()
     SMsg msg;
     QString line("x>n.3 Reset");
     msg.Parse(line);
-    QVERIFY(rig.kovra.SendMessage("3", "d", "IsBusy", QString()));
+    QVERIFY(!rig.kovra.SendMessage("3", "d", "IsBusy", QString()));
     rig.kovra.SendToSystem("3", "flgon d");
     rig.kovra.SendAnswer(msg, "Er: Undefined Command");
 
@@ -90,17 +92,20 @@ void KovraSendTest::nothingBeforeTheLogin()
     }
     nextHandler = qInstallMessageHandler(countConnectionLines);
     connectionLines = 0;
-    sendSome(rig.kovra);
+    const bool takenConnecting = sendSome(rig.kovra);
     const bool accepted = rig.peer.waitForClient();
     const bool connected = waitUntil(
         [&] { return rig.kovra.linkState() == Kovra::LinkState::AwaitingChallenge; }, 5000);
-    sendSome(rig.kovra);
+    const bool takenConnected = sendSome(rig.kovra);
     rig.peer.send("0\n");
     const QByteArray reply = rig.peer.takeLine();
-    sendSome(rig.kovra);
+    const bool takenReplied = sendSome(rig.kovra);
     const int linesBeforeLogin = connectionLines;
     qInstallMessageHandler(nextHandler);
     QVERIFY(accepted && connected);
+    QVERIFY(!takenConnecting);
+    QVERIFY(!takenConnected);
+    QVERIFY(!takenReplied);
     QCOMPARE(reply, QByteArray("n k0\n"));
     QCOMPARE(linesBeforeLogin, 1);
 
@@ -108,7 +113,7 @@ void KovraSendTest::nothingBeforeTheLogin()
     rig.peer.send("ok\n");
     QVERIFY(waitUntil([&] { return rig.events.count("ConnectionIsReady") > readyBefore; }, 5000));
     QCOMPARE(rig.exchange(QByteArray()), QByteArray());
-    sendSome(rig.kovra);
+    QVERIFY(sendSome(rig.kovra));
     QCOMPARE(rig.peer.takeLine(), QByteArray("n>System _LevelAlert 1 4 9\n"));
     QCOMPARE(rig.peer.takeLine(), QByteArray("n.1>d IsBusy\n"));
 }

@@ -208,16 +208,20 @@ void KovraStateTest::serverNotReading()
     const QString params(64 * 1024, QLatin1Char('x'));
     constexpr int mostSends = 1024; // 64 MiB, far beyond any system's socket buffers
     int sends = 0;
-    while (rig.kovra.linkState() == State::LoggedIn && sends < mostSends) {
-        rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("Fill"),
-                              params);
+    bool taken = true;
+    while (taken && sends < mostSends) {
+        taken = rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"),
+                                      QStringLiteral("Fill"), params);
         ++sends;
     }
+    // The send that dropped the connection threw its own line away with the rest.
+    QVERIFY(!taken);
     QCOMPARE(rig.kovra.linkState(), State::Lost);
     QCOMPARE(rig.reasons.last(), QStringLiteral("server not reading"));
     QCOMPARE(rig.events, QStringList { "Disconnected" });
-    // Once dropped, further sends go nowhere.
-    rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("Fill"), params);
+    // Once dropped, further sends go nowhere, and say so.
+    QVERIFY(!rig.kovra.SendMessage(QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("Fill"),
+                                   params));
     QCOMPARE(rig.states.count(State::Lost), 1);
 }
 

@@ -16,7 +16,6 @@
 #include "TrendReadout.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -251,8 +250,8 @@ void TrendWindow::exportVisible()
     const QString suggested
         = SaveToFile::stampedName(tr("%1 trend").arg(channel.moduleName), QStringLiteral("csv"));
     QString filter = csvFilter;
-    QString path = QFileDialog::getSaveFileName(
-        this, title, suggested, csvFilter + QStringLiteral(";;") + pngFilter, &filter);
+    const QString path = SaveDialog::askPath(this, title, suggested,
+                                             csvFilter + QStringLiteral(";;") + pngFilter, &filter);
     if (path.isEmpty())
         return;
     const bool png = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)

@@ -2,13 +2,18 @@
 measured against in the same run, and their ratio (the median over the runs, with the
 spread), beside the target.
     python3 bench/driver/main.py <build-bench folder> <source folder> [--long]
-With --long it runs only the long run of the whole program instead."""
+With --long it runs only the long run of the whole program instead. With --against it runs
+only the whole-program loads, in turns with another commit's monitor:
+    python3 bench/driver/main.py <build-bench folder> <source folder> --against <its build>
+        [--against-name NAME] [--rounds N] [--warmup S] [--measure S] [--only LOAD,...]"""
 
+import argparse
 import os
 import sys
 from collections import namedtuple
 from pathlib import Path
 
+import against
 import history
 import micro
 import programs
@@ -66,6 +71,10 @@ MICRO_ROWS = [
     for w, h in sizes
     for figure, reading in (("DisplayRepaint", "new"), ("DisplayRepaintSame", "same"))
     for floor in ("bare", "plain")
+] + [
+    (f"trace of 199 segments through Qt, 177x70, texture pen vs plain pen, ns{name}",
+     "bench_paint", "TraceLines/177/70/1", "TraceLines/177/70/0", None, setting)
+    for name, setting in (("", DEFAULT), (", AVX2 off", NO_AVX2))
 ] + [
     (f"repaint 177x70 into a 1920x1080 window image, new reading vs {floor} frame, ns",
      "bench_paint", "DisplayRepaintWindow/177/70", f"DisplayRepaintWindow_{floor}/177/70",
@@ -191,32 +200,44 @@ class LoadFigures:
             m.fail(reason)
 
 
+def run_name(load, run):
+    return f"{load.platform}-{load.panels}-{'paced' if load.paced else 'unpaced'}" \
+           f"{'-log' if load.value_log else ''}-{load.measure_s}s-{run}"
+
+
 def run_load(bin_dir, key_file, work, load, least_values_per_panel_s=0.0):
     figures = LoadFigures()
     for run in range(load.runs):
-        name = f"{load.platform}-{load.panels}-{'paced' if load.paced else 'unpaced'}" \
-               f"{'-log' if load.value_log else ''}-{load.measure_s}s-{run}"
-        try:
-            result = programs.load_run(bin_dir, key_file, work / name, environment({}), load)
-        except programs.NotMeasured as reason:
-            figures.fail(str(reason))
-            continue
-        if result["values_per_panel_s"] < least_values_per_panel_s:
-            figures.fail(f"the server delivered {result['values_per_panel_s']:.1f} values per"
-                         " panel and second, not 10")
-            continue
-        figures["us_per_value"].add(result["us_per_value"])
-        figures["x_us_per_value"].add(result["x_us_per_value"])
-        figures["both_us_per_value"].add(result["us_per_value"] + result["x_us_per_value"])
-        figures["core_percent"].add(result["cpu_per_s"] * 100)
-        figures["server_core_percent"].add(result["sim_cpu_per_s"] * 100)
-        figures["x_core_percent"].add(result["x_cpu_per_s"] * 100)
-        figures["values_per_panel_s"].add(result["values_per_panel_s"])
-        figures["values_per_s"].add(result["values_per_s"])
-        figures["rss_kib"].add(result["rss_to_kib"])
-        figures["rss_growth_kib"].add(result["rss_to_kib"] - result["rss_from_kib"])
-        figures.samples.append(result["rss_samples_kib"])
+        run_once(figures, bin_dir, key_file, work / run_name(load, run), load,
+                 least_values_per_panel_s)
     return figures
+
+
+def run_once(figures, bin_dir, key_file, work, load, least_values_per_panel_s,
+             monitor_binary=None):
+    """One run of a whole-program load, added to `figures`; `monitor_binary` as in
+    programs.load_run."""
+    try:
+        result = programs.load_run(bin_dir, key_file, work, environment({}), load,
+                                   monitor_binary)
+    except programs.NotMeasured as reason:
+        figures.fail(str(reason))
+        return
+    if result["values_per_panel_s"] < least_values_per_panel_s:
+        figures.fail(f"the server delivered {result['values_per_panel_s']:.1f} values per"
+                     " panel and second, not 10")
+        return
+    figures["us_per_value"].add(result["us_per_value"])
+    figures["x_us_per_value"].add(result["x_us_per_value"])
+    figures["both_us_per_value"].add(result["us_per_value"] + result["x_us_per_value"])
+    figures["core_percent"].add(result["cpu_per_s"] * 100)
+    figures["server_core_percent"].add(result["sim_cpu_per_s"] * 100)
+    figures["x_core_percent"].add(result["x_cpu_per_s"] * 100)
+    figures["values_per_panel_s"].add(result["values_per_panel_s"])
+    figures["values_per_s"].add(result["values_per_s"])
+    figures["rss_kib"].add(result["rss_to_kib"])
+    figures["rss_growth_kib"].add(result["rss_to_kib"] - result["rss_from_kib"])
+    figures.samples.append(result["rss_samples_kib"])
 
 
 def ratio_of_medians(numerator, denominator, why):
@@ -341,13 +362,72 @@ def long_rows(bin_dir, key_file, work):
     return rows
 
 
+# Every whole-program load by the name --only takes, with the least values per panel and
+# second that a run must reach to count.
+WHOLE_PROGRAM = [(f"{PLATFORM_NAMES[platform]}-{panels}", load,
+                  LEAST_VALUES_PER_PANEL_S if panels == 100 else 0.0)
+                 for (platform, panels), load in SCALING.items()] \
+    + [(f"rate-{PLATFORM_NAMES[platform]}", load, 0.0) for platform, load in RATE.items()] \
+    + [("value-log-Xvfb", VALUE_LOG, 0.0)]
+
+
+def against_table(bin_dir, other_monitor, other_name, key_file, work, options):
+    """Every whole-program load (or those of --only), run by both monitors in turns."""
+    wanted = options.only.split(",") if options.only else [name for name, _, _ in WHOLE_PROGRAM]
+    known = {name: (load, least) for name, load, least in WHOLE_PROGRAM}
+    unknown = [name for name in wanted if name not in known]
+    if unknown:
+        raise SystemExit(f"bench: no load named {', '.join(unknown)}; the loads are"
+                         f" {', '.join(known)}")
+    loads = []
+    for name in wanted:
+        load = known[name][0]
+        if options.warmup is not None:
+            load = load._replace(warmup_s=options.warmup)
+        if options.measure is not None:
+            load = load._replace(measure_s=options.measure)
+        loads.append((name, load))
+
+    def run(figures, name, load, which, turn):
+        monitor = other_monitor if which == "other" else None
+        run_once(figures, bin_dir, key_file, work / which / f"{name}-{turn}", load,
+                 known[name][1], monitor)
+
+    measured = against.interleaved(loads, options.rounds, run, LoadFigures)
+    print(f"this tree against {other_name}, {options.rounds} rounds of each load, both"
+          f" monitors against this tree's kovra-sim")
+    return against.table(against.rows(loads, measured, MIN_RUNS), other_name)
+
+
+def options_of(arguments):
+    parser = argparse.ArgumentParser(prog="bench/driver/main.py")
+    parser.add_argument("build")
+    parser.add_argument("source")
+    parser.add_argument("--long", action="store_true")
+    parser.add_argument("--against", type=Path, help="the build folder of another commit")
+    parser.add_argument("--against-name", default="the other commit")
+    parser.add_argument("--rounds", type=int, default=MIN_RUNS)
+    parser.add_argument("--warmup", type=float, help="seconds before measuring, every load")
+    parser.add_argument("--measure", type=float, help="seconds measured, every load")
+    parser.add_argument("--only", help="the loads to run, by name, separated by commas")
+    options = parser.parse_args(arguments)
+    if options.rounds < MIN_RUNS:
+        parser.error(f"--rounds must be at least {MIN_RUNS}")
+    return options
+
+
 def main():
-    build, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+    options = options_of(sys.argv[1:])
+    build, source = Path(options.build).resolve(), Path(options.source).resolve()
     bin_dir = build / "bin"
     key_file = source / "examples" / "Pelun.key"
     work = build / "bench-run"
-    if "--long" in sys.argv[3:]:
+    if options.long:
         print(report.table(long_rows(bin_dir, key_file, work / "long")))
+        return 0
+    if options.against:
+        print(against_table(bin_dir, options.against.resolve() / "bin" / "pelun",
+                            options.against_name, key_file, work / "against", options))
         return 0
     rows = micro_rows(micro_runs(bin_dir))
     history_work = work / "history"

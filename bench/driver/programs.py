@@ -194,19 +194,23 @@ def value_requests(log_path, start, end):
                if b"< Pelun." in line and line.rstrip().endswith(b" GetValue"))
 
 
-def load_run(bin_dir, key_file, work, env, load):
+def load_run(bin_dir, key_file, work, env, load, monitor_binary=None):
     """pelun with `load.panels` panels against kovra-sim, offscreen or on a private X server
     (`load.platform`): after `load.warmup_s` (the traces full) the CPU time of the monitor, of
     the server and of the X server, the values the monitor took and its resident memory over
-    `load.measure_s`, with the resident memory every `load.sample_s` if that is set."""
+    `load.measure_s`, with the resident memory every `load.sample_s` if that is set. The
+    monitor is `monitor_binary` when given (another tree's), else the one of `bin_dir`; the
+    server is always the one of `bin_dir`."""
     work.mkdir(parents=True, exist_ok=True)
+    monitor_binary = monitor_binary or bin_dir / "pelun"
     if load.platform == "xcb":
         with PrivateX(work) as x:
-            return measure_load(bin_dir, key_file, work, x.environment(env), load, x.process)
-    return measure_load(bin_dir, key_file, work, env, load, None)
+            return measure_load(bin_dir, monitor_binary, key_file, work, x.environment(env),
+                                load, x.process)
+    return measure_load(bin_dir, monitor_binary, key_file, work, env, load, None)
 
 
-def measure_load(bin_dir, key_file, work, env, load, x_server):
+def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
     drivers = work / "kovra-sim.ini"
     configs.driver_config(drivers, load.panels)
     sim_log = work / "kovra-sim.log"
@@ -224,7 +228,7 @@ def measure_load(bin_dir, key_file, work, env, load, x_server):
         value_log = work / "values.csv" if load.value_log else None
         configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log)
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
-            monitor = start([str(bin_dir / "pelun"), "-c", str(config)] + WINDOW, env, out)
+            monitor = start([str(monitor_binary), "-c", str(config)] + WINDOW, env, out)
         watched = {"pelun": monitor, "sim": sim}
         if x_server:
             watched["x"] = x_server

@@ -60,10 +60,10 @@ def verdict_text(target, at_least=False):
     return "" if target is None else f"{'>=' if at_least else '<='} {target:g}"
 
 
-def table(rows):
-    widths = [max(len(str(row[i])) for row in [HEADER] + rows) for i in range(len(HEADER))]
+def table(rows, header=HEADER):
+    widths = [max(len(str(row[i])) for row in [header] + rows) for i in range(len(header))]
     lines = []
-    for index, row in enumerate([HEADER] + rows):
+    for index, row in enumerate([header] + rows):
         lines.append(" | ".join(str(cell).ljust(width) for cell, width in zip(row, widths)).rstrip())
         if index == 0:
             lines.append("-+-".join("-" * width for width in widths))
