@@ -1,8 +1,8 @@
-#include "AlarmJournalDock.h"
+#include "alarm/AlarmJournalDock.h"
 
-#include "AlarmJournal.h"
-#include "SaveDialog.h"
-#include "SaveToFile.h"
+#include "dialogs/SaveDialog.h"
+#include "files/SaveToFile.h"
+#include "journal/AlarmJournal.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
-#include "AlarmSound.h"
+#include "alarm/AlarmSound.h"
 
-#include "AlarmLogging.h"
-#include "AlertLevel.h"
+#include "config/AlertLevel.h"
+#include "journal/AlarmLogging.h"
 
 #include <QAction>
 #include <QFile>

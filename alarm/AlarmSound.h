@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
-#include "ClockTimer.h"
+#include "clock/Clock.h"
+#include "clock/ClockTimer.h"
 
 #include <QHash>
 #include <QObject>

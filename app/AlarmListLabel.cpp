@@ -1,4 +1,4 @@
-#include "AlarmListLabel.h"
+#include "app/AlarmListLabel.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>

@@ -1,8 +1,8 @@
-#include "OffViewAlarms.h"
+#include "app/OffViewAlarms.h"
 
-#include "AlarmBoard.h"
-#include "ChannelState.h"
-#include "aIC.h"
+#include "channel/ChannelState.h"
+#include "panel/aIC.h"
+#include "session/AlarmBoard.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

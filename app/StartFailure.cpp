@@ -1,4 +1,4 @@
-#include "StartFailure.h"
+#include "app/StartFailure.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
-#include "WindowActions.h"
+#include "app/WindowActions.h"
 
-#include "AlarmBoard.h"
-#include "WindowImage.h"
+#include "panel/WindowImage.h"
+#include "session/AlarmBoard.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
-#include "WindowFit.h"
+#include "app/WindowFit.h"
 
-#include "aICDisp.h"
+#include "display/aICDisp.h"
 
 #include <QFont>
 #include <QFontMetricsF>

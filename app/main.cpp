@@ -1,11 +1,11 @@
-#include "Body.h"
-#include "CommandLine.h"
-#include "ConfigReport.h"
-#include "PrintableText.h"
-#include "Session.h"
-#include "StartFailure.h"
-#include "StopSignals.h"
-#include "WindowMemory.h"
+#include "app/Body.h"
+#include "app/CommandLine.h"
+#include "app/StartFailure.h"
+#include "app/WindowMemory.h"
+#include "config/PrintableText.h"
+#include "process/StopSignals.h"
+#include "session/ConfigReport.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QCoreApplication>

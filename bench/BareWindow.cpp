@@ -1,9 +1,9 @@
-#include "BareWindow.h"
+#include "bench/BareWindow.h"
 
-#include "AlertLevel.h"
-#include "ChannelState.h"
-#include "ModuleConfig.h"
-#include "aICDisp.h"
+#include "channel/ChannelState.h"
+#include "config/AlertLevel.h"
+#include "config/ModuleConfig.h"
+#include "display/aICDisp.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ReceivedLines.h"
+#include "bench/ReceivedLines.h"
 
 namespace ReceivedLines {
 

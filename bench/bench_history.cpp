@@ -3,8 +3,8 @@
 // trace of the whole 12 h at 1920 pixels, and filling 100 histories from a value log of
 // 12 h at one value a second per channel (4.32 million rows).
 
-#include "ChannelHistory.h"
-#include "ValueLogSeed.h"
+#include "history/ChannelHistory.h"
+#include "history/ValueLogSeed.h"
 
 #include <QByteArray>
 #include <QDateTime>

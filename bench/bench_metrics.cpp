@@ -4,10 +4,10 @@
 // the text alone against the same loop; and what the metrics add to each value the channel
 // code takes.
 
-#include "MetricsServer.h"
-#include "MetricsSource.h"
-#include "MetricsText.h"
-#include "QtBenchmarkMain.h"
+#include "bench/QtBenchmarkMain.h"
+#include "metrics/MetricsServer.h"
+#include "metrics/MetricsSource.h"
+#include "metrics/MetricsText.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

@@ -11,14 +11,14 @@
 // image of 1920 x 1080 at the next of the places of a 100-panel window each time, so that
 // the cache misses of a real backing store count.
 
-#include "AlertLevel.h"
-#include "ChannelState.h"
-#include "CoverageBlend.h"
-#include "QtBenchmarkMain.h"
-#include "ReferenceFrame.h"
-#include "TracePen.h"
-#include "TraceRaster.h"
-#include "aICDisp.h"
+#include "bench/QtBenchmarkMain.h"
+#include "channel/ChannelState.h"
+#include "config/AlertLevel.h"
+#include "display/CoverageBlend.h"
+#include "display/TracePen.h"
+#include "display/TraceRaster.h"
+#include "display/aICDisp.h"
+#include "display/reference/ReferenceFrame.h"
 
 #include <QApplication>
 #include <QHash>

@@ -10,16 +10,16 @@
 // P panels: ten to a driver, as the monitor's configurations have them, and the lines are those
 // of their drivers and channels only, so that every line reaches its panels.
 
-#include "AlertLevel.h"
-#include "ChannelRouter.h"
-#include "ChannelState.h"
-#include "FrameClock.h"
-#include "Kovra.h"
-#include "LoopbackPeer.h"
-#include "ModuleConfig.h"
-#include "QtBenchmarkMain.h"
-#include "ReceivedLines.h"
-#include "aIC.h"
+#include "bench/QtBenchmarkMain.h"
+#include "bench/ReceivedLines.h"
+#include "channel/ChannelState.h"
+#include "client/Kovra.h"
+#include "config/AlertLevel.h"
+#include "config/ModuleConfig.h"
+#include "device/ChannelRouter.h"
+#include "display/FrameClock.h"
+#include "loopback/LoopbackPeer.h"
+#include "panel/aIC.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // SMsg::Parse against the least work that parsing a received line needs.
 
-#include "ReceivedLines.h"
-#include "SMsg.h"
+#include "bench/ReceivedLines.h"
+#include "client/SMsg.h"
 
 #include <QStringView>
 

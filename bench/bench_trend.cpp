@@ -3,9 +3,9 @@
 // painted (wall time), and one step of panning or zooming, the plot and its axes painted
 // again (CPU time), over the whole 12 h and over the last hour.
 
-#include "ChannelHistory.h"
-#include "QtBenchmarkMain.h"
-#include "TrendWindow.h"
+#include "bench/QtBenchmarkMain.h"
+#include "history/ChannelHistory.h"
+#include "trend/TrendWindow.h"
 
 #include <QApplication>
 #include <QDateTime>

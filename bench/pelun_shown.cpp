@@ -5,9 +5,9 @@
 // bare instead (BareWindow), the floor of the start-up. Gives up after 30 s (status 1).
 //   pelun-shown [--bare] <config> <since> [picture.png]
 
-#include "BareWindow.h"
-#include "Body.h"
-#include "Session.h"
+#include "app/Body.h"
+#include "bench/BareWindow.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "AlarmEvent.h"
+#include "channel/AlarmEvent.h"
 
-#include "Csv.h"
+#include "files/Csv.h"
 
 #include <QDateTime>
 

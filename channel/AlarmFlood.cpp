@@ -1,6 +1,6 @@
-#include "AlarmFlood.h"
+#include "channel/AlarmFlood.h"
 
-#include "Clock.h"
+#include "clock/Clock.h"
 
 AlarmFlood::AlarmFlood(const Clock *timeSource, int floodBound, int minutes)
     : clock(timeSource)

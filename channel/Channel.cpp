@@ -1,7 +1,7 @@
-#include "Channel.h"
+#include "channel/Channel.h"
 
-#include "ChannelState.h"
-#include "ModuleConfig.h"
+#include "channel/ChannelState.h"
+#include "config/ModuleConfig.h"
 
 ChannelIdentity ChannelIdentity::of(const ModuleConfig &module)
 {

@@ -1,7 +1,7 @@
-#include "ChannelAlarm.h"
+#include "channel/ChannelAlarm.h"
 
-#include "AlertLevel.h"
-#include "Clock.h"
+#include "clock/Clock.h"
+#include "config/AlertLevel.h"
 
 ChannelAlarm::ChannelAlarm(const Clock *timeSource)
     : clock(timeSource)

@@ -1,8 +1,8 @@
-#include "ChannelAlarmHistory.h"
+#include "channel/ChannelAlarmHistory.h"
 
-#include "AlarmHistory.h"
-#include "AlertLevel.h"
-#include "ChannelState.h"
+#include "channel/ChannelState.h"
+#include "config/AlertLevel.h"
+#include "history/AlarmHistory.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ChannelState.h"
+#include "channel/ChannelState.h"
 
-#include "AlertLevel.h"
-#include "ChannelAlarmHistory.h"
-#include "ChannelHistory.h"
-#include "Clock.h"
-#include "ClockTimer.h"
+#include "channel/ChannelAlarmHistory.h"
+#include "clock/Clock.h"
+#include "clock/ClockTimer.h"
+#include "config/AlertLevel.h"
+#include "history/ChannelHistory.h"
 
 #include <QDateTime>
 

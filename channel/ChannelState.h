@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AlarmEvent.h"
-#include "HistoryRecords.h"
-#include "TakenValue.h"
-#include "ValueAge.h"
-#include "ValueTrail.h"
+#include "channel/AlarmEvent.h"
+#include "channel/TakenValue.h"
+#include "channel/ValueAge.h"
+#include "channel/ValueTrail.h"
+#include "history/HistoryRecords.h"
 
 #include <QObject>
 #include <QString>

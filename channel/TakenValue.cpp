@@ -1,6 +1,6 @@
-#include "TakenValue.h"
+#include "channel/TakenValue.h"
 
-#include "Csv.h"
+#include "files/Csv.h"
 
 QString TakenValue::arrivalText() const
 {

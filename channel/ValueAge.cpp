@@ -1,4 +1,4 @@
-#include "ValueAge.h"
+#include "channel/ValueAge.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ValueTrail.h"
+#include "channel/ValueTrail.h"
 
 ValueTrail::ValueTrail()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TakenValue.h"
+#include "channel/TakenValue.h"
 
 #include <QVector>
 

@@ -1,3 +1,3 @@
-#include "ClientLogging.h"
+#include "client/ClientLogging.h"
 
 Q_LOGGING_CATEGORY(lcConnection, "pelun.connection")

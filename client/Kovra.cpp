@@ -1,9 +1,9 @@
-#include "Kovra.h"
+#include "client/Kovra.h"
 
-#include "ClientLogging.h"
-#include "Clock.h"
-#include "KeyFile.h"
-#include "LineLayout.h"
+#include "client/ClientLogging.h"
+#include "client/KeyFile.h"
+#include "client/LineLayout.h"
+#include "clock/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>

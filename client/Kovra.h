@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SMsg.h"
+#include "client/SMsg.h"
 
 #include <QMetaType>
 #include <QObject>

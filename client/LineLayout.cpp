@@ -1,6 +1,6 @@
-#include "LineLayout.h"
+#include "client/LineLayout.h"
 
-#include "SMsg.h"
+#include "client/SMsg.h"
 
 #include <QStringBuilder>
 

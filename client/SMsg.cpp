@@ -1,4 +1,4 @@
-#include "SMsg.h"
+#include "client/SMsg.h"
 
 #include <algorithm>
 

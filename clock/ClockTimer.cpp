@@ -1,6 +1,6 @@
-#include "ClockTimer.h"
+#include "clock/ClockTimer.h"
 
-#include "Clock.h"
+#include "clock/Clock.h"
 
 ClockTimer::ClockTimer(Clock *timeSource, QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
-#include "ManualClock.h"
+#include "clock/ManualClock.h"
 
-#include "ClockTimer.h"
+#include "clock/ClockTimer.h"
 
 #include <QCoreApplication>
 

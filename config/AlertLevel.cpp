@@ -1,7 +1,7 @@
-#include "AlertLevel.h"
+#include "config/AlertLevel.h"
 
-#include "ConfigKeys.h"
-#include "Conversions.h"
+#include "config/ConfigKeys.h"
+#include "config/Conversions.h"
 
 #include <QSettings>
 

@@ -1,13 +1,13 @@
-#include "ConfigCheck.h"
+#include "config/ConfigCheck.h"
 
-#include "AlertLevel.h"
-#include "ConfigKeys.h"
-#include "HistoryConfig.h"
-#include "KnownKeys.h"
-#include "MetricsConfig.h"
-#include "ModuleConfig.h"
-#include "NameDistance.h"
-#include "ValueCheck.h"
+#include "config/AlertLevel.h"
+#include "config/ConfigKeys.h"
+#include "config/HistoryConfig.h"
+#include "config/KnownKeys.h"
+#include "config/MetricsConfig.h"
+#include "config/ModuleConfig.h"
+#include "config/NameDistance.h"
+#include "config/ValueCheck.h"
 
 #include <QMap>
 #include <QSettings>

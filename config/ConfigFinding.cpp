@@ -1,6 +1,6 @@
-#include "ConfigFinding.h"
+#include "config/ConfigFinding.h"
 
-#include "PrintableText.h"
+#include "config/PrintableText.h"
 
 QString formatFinding(const QString &file, const ConfigFinding &finding)
 {

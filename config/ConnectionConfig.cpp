@@ -1,7 +1,7 @@
-#include "ConnectionConfig.h"
+#include "config/ConnectionConfig.h"
 
-#include "ConfigKeys.h"
-#include "Conversions.h"
+#include "config/ConfigKeys.h"
+#include "config/Conversions.h"
 
 #include <QSettings>
 

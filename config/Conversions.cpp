@@ -1,6 +1,6 @@
-#include "Conversions.h"
+#include "config/Conversions.h"
 
-#include "ConfigKeys.h"
+#include "config/ConfigKeys.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "HistoryConfig.h"
+#include "config/HistoryConfig.h"
 
-#include "ConfigKeys.h"
-#include "Conversions.h"
+#include "config/ConfigKeys.h"
+#include "config/Conversions.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "IniSyntax.h"
+#include "config/IniSyntax.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "KnownKeys.h"
+#include "config/KnownKeys.h"
 
-#include "ConfigKeys.h"
+#include "config/ConfigKeys.h"
 
 namespace KnownKeys {
 

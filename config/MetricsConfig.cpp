@@ -1,7 +1,7 @@
-#include "MetricsConfig.h"
+#include "config/MetricsConfig.h"
 
-#include "ConfigKeys.h"
-#include "Conversions.h"
+#include "config/ConfigKeys.h"
+#include "config/Conversions.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
-#include "ModuleConfig.h"
+#include "config/ModuleConfig.h"
 
-#include "ConfigKeys.h"
+#include "config/ConfigKeys.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "NameDistance.h"
+#include "config/NameDistance.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "PrintableText.h"
+#include "config/PrintableText.h"
 
 #include <algorithm>
 

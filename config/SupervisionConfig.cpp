@@ -1,7 +1,7 @@
-#include "SupervisionConfig.h"
+#include "config/SupervisionConfig.h"
 
-#include "ConfigKeys.h"
-#include "Conversions.h"
+#include "config/ConfigKeys.h"
+#include "config/Conversions.h"
 
 #include <QSettings>
 

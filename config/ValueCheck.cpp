@@ -1,7 +1,7 @@
-#include "ValueCheck.h"
+#include "config/ValueCheck.h"
 
-#include "Conversions.h"
-#include "MetricsConfig.h"
+#include "config/Conversions.h"
+#include "config/MetricsConfig.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KnownKeys.h"
+#include "config/KnownKeys.h"
 
 #include <QStringList>
 #include <QVariant>

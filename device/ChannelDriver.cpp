@@ -1,16 +1,16 @@
-#include "ChannelDriver.h"
+#include "device/ChannelDriver.h"
 
-#include "AlertLevel.h"
-#include "Channel.h"
-#include "ChannelState.h"
-#include "Clock.h"
-#include "DevicePresets.h"
-#include "Kovra.h"
-#include "ModuleConfig.h"
-#include "SMsg.h"
-#include "SenderAddress.h"
-#include "ValueAge.h"
-#include "ValueText.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "channel/ValueAge.h"
+#include "client/Kovra.h"
+#include "client/SMsg.h"
+#include "clock/Clock.h"
+#include "config/AlertLevel.h"
+#include "config/ModuleConfig.h"
+#include "device/DevicePresets.h"
+#include "device/SenderAddress.h"
+#include "device/ValueText.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
-#include "ChannelRouter.h"
+#include "device/ChannelRouter.h"
 
-#include "Channel.h"
-#include "ChannelDriver.h"
-#include "Kovra.h"
+#include "channel/Channel.h"
+#include "client/Kovra.h"
+#include "device/ChannelDriver.h"
 
 ChannelRouter::ChannelRouter(Kovra *kovra, QObject *parent)
     : QObject(parent)

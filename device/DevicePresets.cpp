@@ -1,4 +1,4 @@
-#include "DevicePresets.h"
+#include "device/DevicePresets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ValueText.h"
+#include "device/ValueText.h"
 
-#include "SMsg.h"
+#include "client/SMsg.h"
 
 #include <cmath>
 

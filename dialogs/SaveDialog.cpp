@@ -1,4 +1,4 @@
-#include "SaveDialog.h"
+#include "dialogs/SaveDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SaveToFile.h"
+#include "files/SaveToFile.h"
 
 #include <QString>
 

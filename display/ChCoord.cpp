@@ -1,6 +1,6 @@
-#include "ChCoord.h"
+#include "display/ChCoord.h"
 
-#include "FittedText.h"
+#include "display/FittedText.h"
 
 #include <QPainter>
 

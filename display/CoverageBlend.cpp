@@ -1,6 +1,6 @@
-#include "CoverageBlend.h"
+#include "display/CoverageBlend.h"
 
-#include "PixelLine.h"
+#include "display/PixelLine.h"
 
 #include <QPaintEngine>
 #include <QPainter>

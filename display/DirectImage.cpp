@@ -1,6 +1,6 @@
-#include "DirectImage.h"
+#include "display/DirectImage.h"
 
-#include "PixelLine.h"
+#include "display/PixelLine.h"
 
 #include <QImage>
 #include <QPaintEngine>

@@ -1,6 +1,6 @@
-#include "DisplayLooks.h"
+#include "display/DisplayLooks.h"
 
-#include "Readout.h"
+#include "display/Readout.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "FontChanges.h"
+#include "display/FontChanges.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "FrameClock.h"
+#include "display/FrameClock.h"
 
 #include <QWidget>
 

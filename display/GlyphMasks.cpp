@@ -1,6 +1,6 @@
-#include "GlyphMasks.h"
+#include "display/GlyphMasks.h"
 
-#include "FontChanges.h"
+#include "display/FontChanges.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

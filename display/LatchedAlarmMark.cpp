@@ -1,7 +1,7 @@
-#include "LatchedAlarmMark.h"
+#include "display/LatchedAlarmMark.h"
 
-#include "AlertLevel.h"
-#include "PixelLine.h"
+#include "config/AlertLevel.h"
+#include "display/PixelLine.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChannelState.h"
-#include "DisplayLooks.h"
+#include "channel/ChannelState.h"
+#include "display/DisplayLooks.h"
 
 #include <QImage>
 #include <QSize>

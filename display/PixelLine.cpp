@@ -1,4 +1,4 @@
-#include "PixelLine.h"
+#include "display/PixelLine.h"
 
 #include <cmath>
 #include <limits>

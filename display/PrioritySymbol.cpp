@@ -1,4 +1,4 @@
-#include "PrioritySymbol.h"
+#include "display/PrioritySymbol.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "Readout.h"
+#include "display/Readout.h"
 
-#include "FittedText.h"
+#include "display/FittedText.h"
 
 #include <QPainter>
 

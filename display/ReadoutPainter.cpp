@@ -1,8 +1,8 @@
-#include "ReadoutPainter.h"
+#include "display/ReadoutPainter.h"
 
-#include "CoverageBlend.h"
-#include "FittedText.h"
-#include "PixelLine.h"
+#include "display/CoverageBlend.h"
+#include "display/FittedText.h"
+#include "display/PixelLine.h"
 
 #include <QEvent>
 #include <QPaintEngine>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GlyphMasks.h"
-#include "Readout.h"
+#include "display/GlyphMasks.h"
+#include "display/Readout.h"
 
 #include <QObject>
 #include <QSize>

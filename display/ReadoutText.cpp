@@ -1,5 +1,5 @@
-#include "Readout.h"
-#include "aICDisp.h"
+#include "display/Readout.h"
+#include "display/aICDisp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "TracePen.h"
+#include "display/TracePen.h"
 
 #include <QBrush>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "TracePoints.h"
+#include "display/TracePoints.h"
 
-#include "ChCoord.h"
-#include "PixelLine.h"
-#include "ValueTrail.h"
+#include "channel/ValueTrail.h"
+#include "display/ChCoord.h"
+#include "display/PixelLine.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "TraceRaster.h"
+#include "display/TraceRaster.h"
 
-#include "DirectImage.h"
+#include "display/DirectImage.h"
 
 #include <QPainter>
 

@@ -1,14 +1,14 @@
-#include "aICDisp.h"
+#include "display/aICDisp.h"
 
-#include "AlertLevel.h"
-#include "ChannelState.h"
-#include "DirectImage.h"
-#include "DisplayLooks.h"
-#include "FrameClock.h"
-#include "PixelLine.h"
-#include "Readout.h"
-#include "TracePen.h"
-#include "TraceRaster.h"
+#include "channel/ChannelState.h"
+#include "config/AlertLevel.h"
+#include "display/DirectImage.h"
+#include "display/DisplayLooks.h"
+#include "display/FrameClock.h"
+#include "display/PixelLine.h"
+#include "display/Readout.h"
+#include "display/TracePen.h"
+#include "display/TraceRaster.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

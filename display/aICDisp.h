@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChCoord.h"
-#include "FrameClock.h"
-#include "LatchedAlarmMark.h"
-#include "ReadoutPainter.h"
-#include "TracePoints.h"
+#include "display/ChCoord.h"
+#include "display/FrameClock.h"
+#include "display/LatchedAlarmMark.h"
+#include "display/ReadoutPainter.h"
+#include "display/TracePoints.h"
 
 #include <QColor>
 #include <QFrame>

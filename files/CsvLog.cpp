@@ -1,6 +1,6 @@
-#include "CsvLog.h"
+#include "files/CsvLog.h"
 
-#include "Csv.h"
+#include "files/Csv.h"
 
 CsvLog::CsvLog(const QString &path, const QStringList &header, LogCategory category,
                const QString &failure)

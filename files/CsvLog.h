@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WholeLineFile.h"
+#include "files/WholeLineFile.h"
 
 #include <QLoggingCategory>
 #include <QString>

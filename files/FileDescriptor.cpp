@@ -1,4 +1,4 @@
-#include "FileDescriptor.h"
+#include "files/FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "SaveToFile.h"
+#include "files/SaveToFile.h"
 
-#include "FileDescriptor.h"
+#include "files/FileDescriptor.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

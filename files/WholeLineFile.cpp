@@ -1,6 +1,6 @@
-#include "WholeLineFile.h"
+#include "files/WholeLineFile.h"
 
-#include "FileDescriptor.h"
+#include "files/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "AlarmHistory.h"
+#include "history/AlarmHistory.h"
 
 #include <QCoreApplication>
 

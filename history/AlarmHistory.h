@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ring.h"
+#include "history/Ring.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ChannelHistory.h"
+#include "history/ChannelHistory.h"
 
-#include "TraceBuilder.h"
+#include "history/TraceBuilder.h"
 
 #include <cfloat>
 #include <cmath>

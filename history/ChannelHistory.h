@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HistoryRecords.h"
-#include "Ring.h"
+#include "history/HistoryRecords.h"
+#include "history/Ring.h"
 
 #include <QObject>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "HistoryRecords.h"
+#include "history/HistoryRecords.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "TraceBuilder.h"
+#include "history/TraceBuilder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryRecords.h"
+#include "history/HistoryRecords.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "ValueLogLine.h"
+#include "history/ValueLogLine.h"
 
 #include <charconv>
 #include <cstring>

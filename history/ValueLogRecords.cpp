@@ -1,4 +1,4 @@
-#include "ValueLogRecords.h"
+#include "history/ValueLogRecords.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueLogLine.h"
+#include "history/ValueLogLine.h"
 
 #include <QtGlobal>
 

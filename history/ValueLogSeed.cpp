@@ -1,7 +1,7 @@
-#include "ValueLogSeed.h"
+#include "history/ValueLogSeed.h"
 
-#include "ChannelHistory.h"
-#include "ValueLogStretches.h"
+#include "history/ChannelHistory.h"
+#include "history/ValueLogStretches.h"
 
 #include <QFile>
 #include <QLoggingCategory>

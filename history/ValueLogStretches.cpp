@@ -1,4 +1,4 @@
-#include "ValueLogStretches.h"
+#include "history/ValueLogStretches.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueLogRecords.h"
+#include "history/ValueLogRecords.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "AlarmJournal.h"
+#include "journal/AlarmJournal.h"
 
-#include "Csv.h"
+#include "files/Csv.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlarmEvent.h"
+#include "channel/AlarmEvent.h"
 
 #include <QAbstractTableModel>
 

@@ -1,9 +1,9 @@
-#include "AlarmJournalFile.h"
+#include "journal/AlarmJournalFile.h"
 
-#include "AlarmJournal.h"
-#include "AlarmLogging.h"
-#include "ConfigKeys.h"
-#include "Conversions.h"
+#include "config/ConfigKeys.h"
+#include "config/Conversions.h"
+#include "journal/AlarmJournal.h"
+#include "journal/AlarmLogging.h"
 
 #include <QSettings>
 

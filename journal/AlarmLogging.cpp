@@ -1,3 +1,3 @@
-#include "AlarmLogging.h"
+#include "journal/AlarmLogging.h"
 
 Q_LOGGING_CATEGORY(lcAlarm, "pelun.alarm")

@@ -1,6 +1,6 @@
-#include "LoopbackPeer.h"
+#include "loopback/LoopbackPeer.h"
 
-#include "BoundedWait.h"
+#include "loopback/BoundedWait.h"
 
 #include <QDeadlineTimer>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "HttpReply.h"
+#include "metrics/HttpReply.h"
 
 #include <QDateTime>
 #include <QLocale>

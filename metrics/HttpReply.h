@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpRequest.h"
+#include "metrics/HttpRequest.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "MetricsClient.h"
+#include "metrics/MetricsClient.h"
 
-#include "HttpReply.h"
-#include "HttpRequest.h"
-#include "MetricsListener.h"
-#include "MetricsText.h"
+#include "metrics/HttpReply.h"
+#include "metrics/HttpRequest.h"
+#include "metrics/MetricsListener.h"
+#include "metrics/MetricsText.h"
 
 #include <QTcpSocket>
 

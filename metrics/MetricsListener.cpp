@@ -1,4 +1,4 @@
-#include "MetricsListener.h"
+#include "metrics/MetricsListener.h"
 
 #include <QTcpSocket>
 

@@ -1,8 +1,8 @@
-#include "MetricsServer.h"
+#include "metrics/MetricsServer.h"
 
-#include "MetricsClient.h"
-#include "MetricsListener.h"
-#include "MetricsText.h"
+#include "metrics/MetricsClient.h"
+#include "metrics/MetricsListener.h"
+#include "metrics/MetricsText.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MetricsLimits.h"
+#include "metrics/MetricsLimits.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelMetrics.h"
+#include "metrics/ChannelMetrics.h"
 
 #include <QVector>
 

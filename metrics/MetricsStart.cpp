@@ -1,7 +1,7 @@
-#include "MetricsStart.h"
+#include "metrics/MetricsStart.h"
 
-#include "MetricsConfig.h"
-#include "MetricsServer.h"
+#include "config/MetricsConfig.h"
+#include "metrics/MetricsServer.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
-#include "MetricsText.h"
+#include "metrics/MetricsText.h"
 
-#include "MetricsSource.h"
-#include "PromText.h"
+#include "metrics/MetricsSource.h"
+#include "metrics/PromText.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "PromText.h"
+#include "metrics/PromText.h"
 
 #include <charconv>
 #include <cmath>

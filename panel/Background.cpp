@@ -1,4 +1,4 @@
-#include "Background.h"
+#include "panel/Background.h"
 
 QPalette backgroundPalette(QPalette palette, const QColor &colour)
 {

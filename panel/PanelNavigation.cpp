@@ -1,4 +1,4 @@
-#include "PanelNavigation.h"
+#include "panel/PanelNavigation.h"
 
 #include <QKeyEvent>
 #include <QScrollArea>

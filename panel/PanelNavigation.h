@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Conversions.h"
+#include "config/Conversions.h"
 
 #include <QObject>
 #include <QVector>

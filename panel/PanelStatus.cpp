@@ -1,6 +1,6 @@
-#include "PanelStatus.h"
+#include "panel/PanelStatus.h"
 
-#include "TakenValue.h"
+#include "channel/TakenValue.h"
 
 #include <QCoreApplication>
 

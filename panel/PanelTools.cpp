@@ -1,15 +1,15 @@
-#include "PanelTools.h"
+#include "panel/PanelTools.h"
 
-#include "ChannelAlarmHistory.h"
-#include "ChannelState.h"
-#include "Csv.h"
-#include "PanelStatus.h"
-#include "SaveDialog.h"
-#include "SaveToFile.h"
-#include "TrendWindow.h"
-#include "WindowImage.h"
-#include "aIC.h"
-#include "aICDisp.h"
+#include "channel/ChannelAlarmHistory.h"
+#include "channel/ChannelState.h"
+#include "dialogs/SaveDialog.h"
+#include "display/aICDisp.h"
+#include "files/Csv.h"
+#include "files/SaveToFile.h"
+#include "panel/PanelStatus.h"
+#include "panel/WindowImage.h"
+#include "panel/aIC.h"
+#include "trend/TrendWindow.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

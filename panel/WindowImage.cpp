@@ -1,7 +1,7 @@
-#include "WindowImage.h"
+#include "panel/WindowImage.h"
 
-#include "SaveDialog.h"
-#include "SaveToFile.h"
+#include "dialogs/SaveDialog.h"
+#include "files/SaveToFile.h"
 
 #include <QCoreApplication>
 #include <QImageWriter>

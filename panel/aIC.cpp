@@ -1,14 +1,14 @@
-#include "aIC.h"
+#include "panel/aIC.h"
 
-#include "AlertLevel.h"
-#include "Background.h"
-#include "Channel.h"
-#include "ChannelDriver.h"
-#include "ChannelState.h"
-#include "Clock.h"
-#include "ModuleConfig.h"
-#include "PanelStatus.h"
-#include "PanelTools.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "clock/Clock.h"
+#include "config/AlertLevel.h"
+#include "config/ModuleConfig.h"
+#include "device/ChannelDriver.h"
+#include "panel/Background.h"
+#include "panel/PanelStatus.h"
+#include "panel/PanelTools.h"
 
 #include <algorithm>
 

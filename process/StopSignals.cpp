@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "process/StopSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,8 +1,8 @@
-#include "AlarmBoard.h"
+#include "session/AlarmBoard.h"
 
-#include "AlertLevel.h"
-#include "Channel.h"
-#include "Clock.h"
+#include "channel/Channel.h"
+#include "clock/Clock.h"
+#include "config/AlertLevel.h"
 
 #include <algorithm>
 

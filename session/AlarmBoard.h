@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlarmEvent.h"
-#include "ChannelState.h"
+#include "channel/AlarmEvent.h"
+#include "channel/ChannelState.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,10 +1,10 @@
-#include "ConfigReport.h"
+#include "session/ConfigReport.h"
 
-#include "ConfigCheck.h"
-#include "IniSyntax.h"
-#include "KeyFileCheck.h"
-#include "PrintableText.h"
-#include "ValueLogCheck.h"
+#include "config/ConfigCheck.h"
+#include "config/IniSyntax.h"
+#include "config/PrintableText.h"
+#include "session/KeyFileCheck.h"
+#include "session/ValueLogCheck.h"
 
 #include <QDir>
 #include <QFile>

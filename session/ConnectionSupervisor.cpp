@@ -1,4 +1,4 @@
-#include "ConnectionSupervisor.h"
+#include "session/ConnectionSupervisor.h"
 
 #include <algorithm>
 

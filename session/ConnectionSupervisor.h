@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "ClockTimer.h"
-#include "Kovra.h"
+#include "client/Kovra.h"
+#include "clock/Clock.h"
+#include "clock/ClockTimer.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "ConnectionWatch.h"
+#include "session/ConnectionWatch.h"
 
-#include "ConnectionSupervisor.h"
+#include "session/ConnectionSupervisor.h"
 
-#include "ClockTimer.h"
+#include "clock/ClockTimer.h"
 
 #include <algorithm>
 

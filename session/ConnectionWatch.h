@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ClientLogging.h"
-#include "Clock.h"
-#include "Kovra.h"
+#include "client/ClientLogging.h"
+#include "client/Kovra.h"
+#include "clock/Clock.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
-#include "KeyFileCheck.h"
+#include "session/KeyFileCheck.h"
 
-#include "ConfigKeys.h"
-#include "ConnectionConfig.h"
-#include "KeyFile.h"
+#include "client/KeyFile.h"
+#include "config/ConfigKeys.h"
+#include "config/ConnectionConfig.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigFinding.h"
+#include "config/ConfigFinding.h"
 
 class QSettings;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConfigReport.h"
-#include "ModuleConfig.h"
+#include "config/ModuleConfig.h"
+#include "session/ConfigReport.h"
 
 #include <QObject>
 #include <QString>

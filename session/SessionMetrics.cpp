@@ -1,9 +1,9 @@
-#include "SessionMetrics.h"
+#include "session/SessionMetrics.h"
 
-#include "AlertLevel.h"
-#include "Channel.h"
-#include "ChannelState.h"
-#include "ConnectionWatch.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "config/AlertLevel.h"
+#include "session/ConnectionWatch.h"
 
 #include <QCoreApplication>
 

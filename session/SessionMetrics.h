@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "Kovra.h"
-#include "MetricsSource.h"
+#include "client/Kovra.h"
+#include "clock/Clock.h"
+#include "metrics/MetricsSource.h"
 
 #include <QObject>
 #include <QVector>

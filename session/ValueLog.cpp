@@ -1,9 +1,9 @@
-#include "ValueLog.h"
+#include "session/ValueLog.h"
 
-#include "Channel.h"
-#include "ChannelState.h"
-#include "ConfigKeys.h"
-#include "Conversions.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "config/ConfigKeys.h"
+#include "config/Conversions.h"
 
 #include <QLoggingCategory>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CsvLog.h"
+#include "files/CsvLog.h"
 
 #include <QObject>
 #include <QString>

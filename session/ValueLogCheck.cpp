@@ -1,7 +1,7 @@
-#include "ValueLogCheck.h"
+#include "session/ValueLogCheck.h"
 
-#include "ConfigKeys.h"
-#include "Conversions.h"
+#include "config/ConfigKeys.h"
+#include "config/Conversions.h"
 
 #include <QFileInfo>
 #include <QSettings>

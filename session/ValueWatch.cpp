@@ -1,10 +1,10 @@
-#include "ValueWatch.h"
+#include "session/ValueWatch.h"
 
-#include "Channel.h"
-#include "ChannelDriver.h"
-#include "ChannelState.h"
-#include "ConnectionWatch.h"
-#include "ValueAge.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "channel/ValueAge.h"
+#include "device/ChannelDriver.h"
+#include "session/ConnectionWatch.h"
 
 ValueWatch::ValueWatch(const QVector<ChannelDriver *> &drivers, const SupervisionConfig &config,
                        Clock *clock, QObject *parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "ClockTimer.h"
-#include "SupervisionConfig.h"
+#include "clock/Clock.h"
+#include "clock/ClockTimer.h"
+#include "config/SupervisionConfig.h"
 
 #include <QObject>
 #include <QVector>

@@ -1,7 +1,7 @@
-#include "ClientConnection.h"
+#include "sim/ClientConnection.h"
 
-#include "FaultLines.h"
-#include "SMsg.h"
+#include "client/SMsg.h"
+#include "sim/FaultLines.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

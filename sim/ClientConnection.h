@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FaultPlan.h"
-#include "LineDelivery.h"
-#include "LineSplitter.h"
+#include "sim/FaultPlan.h"
+#include "sim/LineDelivery.h"
+#include "sim/LineSplitter.h"
 
 #include <QObject>
 #include <QRandomGenerator>

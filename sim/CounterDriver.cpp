@@ -1,8 +1,8 @@
-#include "CounterDriver.h"
+#include "sim/CounterDriver.h"
 
-#include "LineLayout.h"
-#include "PresetReading.h"
-#include "SMsg.h"
+#include "client/LineLayout.h"
+#include "client/SMsg.h"
+#include "sim/PresetReading.h"
 
 #include <QElapsedTimer>
 #include <QtMath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DriverConfig.h"
-#include "SimNode.h"
+#include "sim/DriverConfig.h"
+#include "sim/SimNode.h"
 
 #include <QTimer>
 

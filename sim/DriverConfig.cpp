@@ -1,6 +1,6 @@
-#include "DriverConfig.h"
+#include "sim/DriverConfig.h"
 
-#include "SystemNode.h"
+#include "sim/SystemNode.h"
 
 #include <QFile>
 #include <QRegularExpression>

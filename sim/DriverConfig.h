@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RateModel.h"
+#include "sim/RateModel.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "FaultLines.h"
+#include "sim/FaultLines.h"
 
 #include <QRandomGenerator>
 

@@ -1,4 +1,4 @@
-#include "LineDelivery.h"
+#include "sim/LineDelivery.h"
 
 #include <QTcpSocket>
 

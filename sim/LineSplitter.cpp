@@ -1,4 +1,4 @@
-#include "LineSplitter.h"
+#include "sim/LineSplitter.h"
 
 LineSplitter::Pieces LineSplitter::feed(const QByteArray &bytes)
 {

@@ -1,4 +1,4 @@
-#include "PresetReading.h"
+#include "sim/PresetReading.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "RateModel.h"
+#include "sim/RateModel.h"
 
 #include <QtMath>
 

@@ -1,8 +1,8 @@
-#include "Router.h"
+#include "sim/Router.h"
 
-#include "ClientConnection.h"
-#include "SMsg.h"
-#include "SimLog.h"
+#include "client/SMsg.h"
+#include "sim/ClientConnection.h"
+#include "sim/SimLog.h"
 
 Router::Router(SimLog &log, QObject *parent)
     : QObject(parent)

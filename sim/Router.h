@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemNode.h"
+#include "sim/SystemNode.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "SimNode.h"
+#include "sim/SimNode.h"
 
-#include "LineLayout.h"
-#include "SMsg.h"
+#include "client/LineLayout.h"
+#include "client/SMsg.h"
 
 QByteArray SimNode::errorAnswer(const SMsg &msg, const QString &reason)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaultPlan.h"
+#include "sim/FaultPlan.h"
 
 #include <QString>
 #include <QStringList>

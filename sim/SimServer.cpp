@@ -1,10 +1,10 @@
-#include "SimServer.h"
+#include "sim/SimServer.h"
 
-#include "ClientConnection.h"
-#include "KeyFile.h"
-#include "LineSplitter.h"
-#include "Router.h"
-#include "SimLog.h"
+#include "client/KeyFile.h"
+#include "sim/ClientConnection.h"
+#include "sim/LineSplitter.h"
+#include "sim/Router.h"
+#include "sim/SimLog.h"
 
 #include <QRandomGenerator>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
-#include "SystemNode.h"
+#include "sim/SystemNode.h"
 
-#include "SMsg.h"
+#include "client/SMsg.h"
 
 QVector<QByteArray> SystemNode::handle(const SMsg &msg)
 {

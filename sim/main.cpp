@@ -1,11 +1,11 @@
-#include "CounterDriver.h"
-#include "DriverConfig.h"
-#include "KeyFile.h"
-#include "Router.h"
-#include "SimLog.h"
-#include "SimOptions.h"
-#include "SimServer.h"
-#include "StopSignals.h"
+#include "client/KeyFile.h"
+#include "process/StopSignals.h"
+#include "sim/CounterDriver.h"
+#include "sim/DriverConfig.h"
+#include "sim/Router.h"
+#include "sim/SimLog.h"
+#include "sim/SimOptions.h"
+#include "sim/SimServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "AlarmFlood.h"
-#include "ManualClock.h"
+#include "channel/AlarmFlood.h"
+#include "clock/ManualClock.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "AlarmHistory.h"
-#include "ChannelAlarmHistory.h"
-#include "ChannelState.h"
 #include "Levels.h"
+#include "channel/ChannelAlarmHistory.h"
+#include "channel/ChannelState.h"
+#include "history/AlarmHistory.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "AlarmJournal.h"
-#include "AlarmJournalDock.h"
 #include "AnswerDialog.h"
 #include "CsvReader.h"
-#include "SaveToFile.h"
+#include "alarm/AlarmJournalDock.h"
+#include "files/SaveToFile.h"
+#include "journal/AlarmJournal.h"
 
 #include <QAction>
 #include <QMainWindow>

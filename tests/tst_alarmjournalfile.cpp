@@ -1,8 +1,8 @@
-#include "AlarmJournal.h"
-#include "AlarmJournalFile.h"
 #include "CategoryWarnings.h"
 #include "CsvReader.h"
 #include "IniFile.h"
+#include "journal/AlarmJournal.h"
+#include "journal/AlarmJournalFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "AlarmSound.h"
-#include "AlertLevel.h"
-#include "BoundedWait.h"
-#include "ManualClock.h"
 #include "PulseServer.h"
+#include "alarm/AlarmSound.h"
+#include "clock/ManualClock.h"
+#include "config/AlertLevel.h"
+#include "loopback/BoundedWait.h"
 
 #include <QAction>
 #include <QProcess>

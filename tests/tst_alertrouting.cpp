@@ -1,9 +1,9 @@
-#include "BoundedWait.h"
 #include "ConstantCounter.h"
 #include "IniFile.h"
 #include "LoopbackHttp.h"
 #include "PrometheusProcess.h"
 #include "SimProcess.h"
+#include "loopback/BoundedWait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
-#include "Body.h"
-#include "Channel.h"
-#include "ChannelDriver.h"
-#include "ChannelState.h"
 #include "MonitorRig.h"
-#include "aIC.h"
-#include "aICDisp.h"
+#include "app/Body.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "device/ChannelDriver.h"
+#include "display/aICDisp.h"
+#include "panel/aIC.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "Body.h"
-#include "ConnectionWatch.h"
 #include "MonitorRig.h"
-#include "Session.h"
-#include "aIC.h"
+#include "app/Body.h"
+#include "panel/aIC.h"
+#include "session/ConnectionWatch.h"
+#include "session/Session.h"
 
 #include <QLabel>
 #include <QStyle>

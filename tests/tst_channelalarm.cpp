@@ -1,6 +1,6 @@
-#include "AlertLevel.h"
-#include "ChannelAlarm.h"
-#include "ManualClock.h"
+#include "channel/ChannelAlarm.h"
+#include "clock/ManualClock.h"
+#include "config/AlertLevel.h"
 
 #include <QtTest>
 

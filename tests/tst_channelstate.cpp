@@ -1,8 +1,8 @@
-#include "AlertLevel.h"
-#include "ChannelState.h"
-#include "ClockTimer.h"
 #include "Levels.h"
-#include "ManualClock.h"
+#include "channel/ChannelState.h"
+#include "clock/ClockTimer.h"
+#include "clock/ManualClock.h"
+#include "config/AlertLevel.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "ChCoord.h"
+#include "display/ChCoord.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "ConfigCheck.h"
 #include "IniFile.h"
-#include "IniSyntax.h"
-#include "KeyFileCheck.h"
-#include "KnownKeys.h"
-#include "ValueLogCheck.h"
+#include "config/ConfigCheck.h"
+#include "config/IniSyntax.h"
+#include "config/KnownKeys.h"
+#include "session/KeyFileCheck.h"
+#include "session/ValueLogCheck.h"
 
 #include <QtTest>
 

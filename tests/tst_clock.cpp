@@ -1,5 +1,5 @@
-#include "ClockTimer.h"
-#include "ManualClock.h"
+#include "clock/ClockTimer.h"
+#include "clock/ManualClock.h"
 
 #include <QSignalSpy>
 #include <QtTest>

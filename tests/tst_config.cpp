@@ -1,9 +1,9 @@
-#include "AlertLevel.h"
-#include "ConfigKeys.h"
-#include "ConnectionConfig.h"
-#include "Conversions.h"
 #include "IniFile.h"
-#include "ModuleConfig.h"
+#include "config/AlertLevel.h"
+#include "config/ConfigKeys.h"
+#include "config/ConnectionConfig.h"
+#include "config/Conversions.h"
+#include "config/ModuleConfig.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -1,13 +1,13 @@
-#include "Body.h"
-#include "BoundedWait.h"
-#include "Channel.h"
-#include "ChannelState.h"
 #include "FreePort.h"
 #include "HttpTestClient.h"
-#include "Kovra.h"
 #include "MonitorRig.h"
-#include "Session.h"
-#include "ValueAge.h"
+#include "app/Body.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "channel/ValueAge.h"
+#include "client/Kovra.h"
+#include "loopback/BoundedWait.h"
+#include "session/Session.h"
 
 #include <QAction>
 #include <QLabel>

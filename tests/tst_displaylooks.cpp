@@ -1,11 +1,11 @@
-#include "AlertLevel.h"
-#include "ChannelState.h"
-#include "ClockTimer.h"
-#include "DisplayLooks.h"
 #include "Levels.h"
 #include "PictureCheck.h"
-#include "ReferenceFrame.h"
-#include "aICDisp.h"
+#include "channel/ChannelState.h"
+#include "clock/ClockTimer.h"
+#include "config/AlertLevel.h"
+#include "display/DisplayLooks.h"
+#include "display/aICDisp.h"
+#include "display/reference/ReferenceFrame.h"
 
 #include <QPainter>
 #include <QSignalSpy>

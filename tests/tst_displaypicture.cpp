@@ -1,14 +1,14 @@
-#include "AlertLevel.h"
-#include "ChannelState.h"
-#include "CoverageBlend.h"
-#include "DisplayLooks.h"
-#include "FrameClock.h"
 #include "Levels.h"
 #include "PictureCheck.h"
-#include "ReferenceFrame.h"
-#include "TracePen.h"
-#include "TraceRaster.h"
-#include "aICDisp.h"
+#include "channel/ChannelState.h"
+#include "config/AlertLevel.h"
+#include "display/CoverageBlend.h"
+#include "display/DisplayLooks.h"
+#include "display/FrameClock.h"
+#include "display/TracePen.h"
+#include "display/TraceRaster.h"
+#include "display/aICDisp.h"
+#include "display/reference/ReferenceFrame.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -1,13 +1,13 @@
-#include "AlertLevel.h"
-#include "Channel.h"
-#include "ChannelDriver.h"
-#include "ChannelRouter.h"
-#include "ChannelState.h"
-#include "Clock.h"
 #include "IniFile.h"
-#include "Kovra.h"
-#include "ModuleConfig.h"
 #include "PeerSession.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "client/Kovra.h"
+#include "clock/Clock.h"
+#include "config/AlertLevel.h"
+#include "config/ModuleConfig.h"
+#include "device/ChannelDriver.h"
+#include "device/ChannelRouter.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "IniFile.h"
-#include "Kovra.h"
 #include "LineClient.h"
 #include "SimProcess.h"
+#include "client/Kovra.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "BoundedWait.h"
 #include "FaultRun.h"
+#include "loopback/BoundedWait.h"
 
 #include <QtTest>
 

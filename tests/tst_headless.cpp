@@ -1,7 +1,7 @@
-#include "BoundedWait.h"
 #include "FreePort.h"
 #include "IniFile.h"
 #include "SimProcess.h"
+#include "loopback/BoundedWait.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "ChannelHistory.h"
+#include "history/ChannelHistory.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "ConfigCheck.h"
-#include "HistoryConfig.h"
 #include "IniFile.h"
-#include "ModuleConfig.h"
+#include "config/ConfigCheck.h"
+#include "config/HistoryConfig.h"
+#include "config/ModuleConfig.h"
 
 #include <QtTest>
 

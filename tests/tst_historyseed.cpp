@@ -1,9 +1,9 @@
 #include "CategoryWarnings.h"
-#include "ChannelHistory.h"
-#include "Csv.h"
-#include "TakenValue.h"
-#include "ValueLogLine.h"
-#include "ValueLogSeed.h"
+#include "channel/TakenValue.h"
+#include "files/Csv.h"
+#include "history/ChannelHistory.h"
+#include "history/ValueLogLine.h"
+#include "history/ValueLogSeed.h"
 
 #include <QtTest>
 

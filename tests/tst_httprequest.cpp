@@ -1,5 +1,5 @@
-#include "HttpReply.h"
-#include "HttpRequest.h"
+#include "metrics/HttpReply.h"
+#include "metrics/HttpRequest.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "KeyFile.h"
+#include "client/KeyFile.h"
 
 #include <QBuffer>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "BoundedWait.h"
 #include "KovraRig.h"
+#include "loopback/BoundedWait.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "BoundedWait.h"
-#include "Kovra.h"
 #include "KovraRig.h"
-#include "LoopbackPeer.h"
-#include "ManualClock.h"
+#include "client/Kovra.h"
+#include "clock/ManualClock.h"
+#include "loopback/BoundedWait.h"
+#include "loopback/LoopbackPeer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "AlertLevel.h"
-#include "DisplayLooks.h"
 #include "DisplayRig.h"
 #include "Levels.h"
+#include "config/AlertLevel.h"
+#include "display/DisplayLooks.h"
 
 #include <QSettings>
 #include <QtTest>

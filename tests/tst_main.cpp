@@ -1,5 +1,5 @@
 #include "IniFile.h"
-#include "LoopbackPeer.h"
+#include "loopback/LoopbackPeer.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "ConfigCheck.h"
 #include "IniFile.h"
-#include "MetricsConfig.h"
+#include "config/ConfigCheck.h"
+#include "config/MetricsConfig.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
-#include "BoundedWait.h"
-#include "Channel.h"
-#include "ChannelState.h"
 #include "ConstantCounter.h"
 #include "IniFile.h"
 #include "LoopbackHttp.h"
 #include "Monitor.h"
 #include "PrometheusProcess.h"
 #include "SimProcess.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "loopback/BoundedWait.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "BoundedWait.h"
 #include "HttpTestClient.h"
-#include "MetricsConfig.h"
-#include "MetricsServer.h"
-#include "MetricsSource.h"
-#include "MetricsStart.h"
-#include "MetricsText.h"
+#include "config/MetricsConfig.h"
+#include "loopback/BoundedWait.h"
+#include "metrics/MetricsServer.h"
+#include "metrics/MetricsSource.h"
+#include "metrics/MetricsStart.h"
+#include "metrics/MetricsText.h"
 
 #include <QTcpServer>
 #include <QtTest>

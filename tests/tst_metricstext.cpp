@@ -1,6 +1,6 @@
-#include "MetricsSource.h"
-#include "MetricsText.h"
-#include "PromText.h"
+#include "metrics/MetricsSource.h"
+#include "metrics/MetricsText.h"
+#include "metrics/PromText.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -1,12 +1,12 @@
-#include "AlertLevel.h"
-#include "Channel.h"
-#include "ChannelDriver.h"
-#include "ChannelState.h"
-#include "Kovra.h"
-#include "ModuleConfig.h"
 #include "MonitorRig.h"
-#include "aIC.h"
-#include "aICDisp.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "client/Kovra.h"
+#include "config/AlertLevel.h"
+#include "config/ModuleConfig.h"
+#include "device/ChannelDriver.h"
+#include "display/aICDisp.h"
+#include "panel/aIC.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "Body.h"
-#include "ChannelState.h"
-#include "DisplayLooks.h"
-#include "FrameClock.h"
 #include "MonitorRig.h"
-#include "Session.h"
-#include "aIC.h"
-#include "aICDisp.h"
+#include "app/Body.h"
+#include "channel/ChannelState.h"
+#include "display/DisplayLooks.h"
+#include "display/FrameClock.h"
+#include "display/aICDisp.h"
+#include "panel/aIC.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,15 +1,15 @@
 #include "AnswerDialog.h"
-#include "Body.h"
-#include "ChannelHistory.h"
-#include "ChannelState.h"
-#include "Csv.h"
 #include "CsvReader.h"
 #include "MonitorRig.h"
-#include "PanelTools.h"
 #include "SmallDisk.h"
-#include "TrendWindow.h"
-#include "aIC.h"
-#include "aICDisp.h"
+#include "app/Body.h"
+#include "channel/ChannelState.h"
+#include "display/aICDisp.h"
+#include "files/Csv.h"
+#include "history/ChannelHistory.h"
+#include "panel/PanelTools.h"
+#include "panel/aIC.h"
+#include "trend/TrendWindow.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "DevicePresets.h"
 #include "LineClient.h"
 #include "SimTestCase.h"
+#include "device/DevicePresets.h"
 
 #include <QtTest>
 

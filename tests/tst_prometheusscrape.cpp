@@ -1,6 +1,6 @@
-#include "MetricsServer.h"
-#include "MetricsSource.h"
 #include "PrometheusProcess.h"
+#include "metrics/MetricsServer.h"
+#include "metrics/MetricsSource.h"
 
 #include <QJsonObject>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "ChCoord.h"
-#include "aICDisp.h"
+#include "display/ChCoord.h"
+#include "display/aICDisp.h"
 
 #include <QPainter>
 #include <QtTest>

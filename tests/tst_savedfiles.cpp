@@ -1,6 +1,6 @@
-#include "SaveToFile.h"
 #include "SmallDisk.h"
-#include "WholeLineFile.h"
+#include "files/SaveToFile.h"
+#include "files/WholeLineFile.h"
 
 #include <QDir>
 #include <QFile>

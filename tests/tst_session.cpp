@@ -1,10 +1,10 @@
-#include "AlarmBoard.h"
-#include "AlarmJournal.h"
-#include "Channel.h"
-#include "ChannelState.h"
 #include "IniFile.h"
 #include "PeerSession.h"
-#include "Session.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "journal/AlarmJournal.h"
+#include "session/AlarmBoard.h"
+#include "session/Session.h"
 
 #include <QtTest>
 

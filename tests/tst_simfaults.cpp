@@ -1,6 +1,6 @@
-#include "FaultLines.h"
-#include "FaultPlan.h"
-#include "SMsg.h"
+#include "client/SMsg.h"
+#include "sim/FaultLines.h"
+#include "sim/FaultPlan.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "DriverConfig.h"
 #include "IniFile.h"
-#include "LineSplitter.h"
-#include "PresetReading.h"
-#include "RateModel.h"
+#include "sim/DriverConfig.h"
+#include "sim/LineSplitter.h"
+#include "sim/PresetReading.h"
+#include "sim/RateModel.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "KeyFile.h"
 #include "LineClient.h"
 #include "SimTestCase.h"
+#include "client/KeyFile.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "LineLayout.h"
-#include "SMsg.h"
+#include "client/LineLayout.h"
+#include "client/SMsg.h"
 
 #include <QtTest>
 

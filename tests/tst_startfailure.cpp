@@ -1,4 +1,4 @@
-#include "BoundedWait.h"
+#include "loopback/BoundedWait.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
-#include "AlarmBoard.h"
-#include "Body.h"
-#include "Channel.h"
-#include "ChannelState.h"
-#include "ConnectionWatch.h"
 #include "MonitorRig.h"
-#include "Session.h"
-#include "aIC.h"
+#include "app/Body.h"
+#include "channel/Channel.h"
+#include "channel/ChannelState.h"
+#include "panel/aIC.h"
+#include "session/AlarmBoard.h"
+#include "session/ConnectionWatch.h"
+#include "session/Session.h"
 
 #include <QLabel>
 #include <QRegularExpression>

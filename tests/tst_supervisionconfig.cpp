@@ -1,5 +1,5 @@
 #include "IniFile.h"
-#include "SupervisionConfig.h"
+#include "config/SupervisionConfig.h"
 
 #include <QtTest>
 

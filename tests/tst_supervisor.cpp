@@ -1,9 +1,9 @@
-#include "BoundedWait.h"
-#include "ConnectionSupervisor.h"
-#include "ConnectionWatch.h"
-#include "Kovra.h"
 #include "KovraRig.h"
-#include "ManualClock.h"
+#include "client/Kovra.h"
+#include "clock/ManualClock.h"
+#include "loopback/BoundedWait.h"
+#include "session/ConnectionSupervisor.h"
+#include "session/ConnectionWatch.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

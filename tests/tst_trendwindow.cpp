@@ -1,11 +1,11 @@
-#include "AlarmHistory.h"
-#include "AlarmMarkItem.h"
-#include "ChannelHistory.h"
 #include "CsvReader.h"
 #include "TrendFixture.h"
-#include "TrendPicture.h"
-#include "TrendReadout.h"
-#include "TrendWindow.h"
+#include "history/AlarmHistory.h"
+#include "history/ChannelHistory.h"
+#include "trend/AlarmMarkItem.h"
+#include "trend/TrendPicture.h"
+#include "trend/TrendReadout.h"
+#include "trend/TrendWindow.h"
 
 #include <QPushButton>
 #include <QtTest>

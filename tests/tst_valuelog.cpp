@@ -1,15 +1,15 @@
-#include "BoundedWait.h"
 #include "CategoryWarnings.h"
-#include "ChannelHistory.h"
-#include "ChannelState.h"
-#include "Csv.h"
 #include "CsvReader.h"
 #include "IniFile.h"
 #include "Monitor.h"
-#include "PanelStatus.h"
 #include "SimProcess.h"
 #include "SmallDisk.h"
-#include "aIC.h"
+#include "channel/ChannelState.h"
+#include "files/Csv.h"
+#include "history/ChannelHistory.h"
+#include "loopback/BoundedWait.h"
+#include "panel/PanelStatus.h"
+#include "panel/aIC.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "Body.h"
 #include "IniFile.h"
 #include "Monitor.h"
-#include "WindowMemory.h"
+#include "app/Body.h"
+#include "app/WindowMemory.h"
 
 #include <QDockWidget>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "AlarmMarkItem.h"
+#include "trend/AlarmMarkItem.h"
 
-#include "HistoryItem.h"
+#include "trend/HistoryItem.h"
 
 #include <QPainter>
 #include <QPolygonF>

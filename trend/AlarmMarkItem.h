@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlarmHistory.h"
+#include "history/AlarmHistory.h"
 
 #include <QColor>
 #include <qwt_plot_item.h>

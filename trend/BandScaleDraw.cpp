@@ -1,6 +1,6 @@
-#include "BandScaleDraw.h"
+#include "trend/BandScaleDraw.h"
 
-#include "LevelBands.h"
+#include "trend/LevelBands.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "GapItem.h"
+#include "trend/GapItem.h"
 
-#include "ChannelHistory.h"
+#include "history/ChannelHistory.h"
 
 #include <QPainter>
 #include <qwt_scale_map.h>

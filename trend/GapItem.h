@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryItem.h"
+#include "trend/HistoryItem.h"
 
 // The times without values, veiled and hatched over the level bands, each at least a pixel
 // wide, so that even an outage too short to break the line at this zoom shows.

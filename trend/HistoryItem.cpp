@@ -1,4 +1,4 @@
-#include "HistoryItem.h"
+#include "trend/HistoryItem.h"
 
 #include <qwt_scale_map.h>
 

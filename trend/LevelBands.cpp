@@ -1,6 +1,6 @@
-#include "LevelBands.h"
+#include "trend/LevelBands.h"
 
-#include "TrendLayers.h"
+#include "trend/TrendLayers.h"
 
 #include <QPen>
 #include <qwt_plot_zoneitem.h>

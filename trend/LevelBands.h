@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertLevel.h"
+#include "config/AlertLevel.h"
 
 class QwtPlot;
 

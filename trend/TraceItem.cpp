@@ -1,6 +1,6 @@
-#include "TraceItem.h"
+#include "trend/TraceItem.h"
 
-#include "ChannelHistory.h"
+#include "history/ChannelHistory.h"
 
 #include <QPainter>
 #include <QPolygonF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryItem.h"
+#include "trend/HistoryItem.h"
 
 #include <QColor>
 

@@ -1,8 +1,8 @@
-#include "TrendAxes.h"
+#include "trend/TrendAxes.h"
 
-#include "BandScaleDraw.h"
-#include "TrendChannel.h"
-#include "TrendLayers.h"
+#include "trend/BandScaleDraw.h"
+#include "trend/TrendChannel.h"
+#include "trend/TrendLayers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

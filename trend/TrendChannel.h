@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlertLevel.h"
-#include "ConfigKeys.h"
+#include "config/AlertLevel.h"
+#include "config/ConfigKeys.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "TrendCsv.h"
+#include "trend/TrendCsv.h"
 
-#include "ChannelHistory.h"
-#include "Csv.h"
+#include "files/Csv.h"
+#include "history/ChannelHistory.h"
 
 #include <QIODevice>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "TrendNavigation.h"
+#include "trend/TrendNavigation.h"
 
 #include <QWheelEvent>
 #include <qwt_plot.h>

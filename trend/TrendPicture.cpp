@@ -1,4 +1,4 @@
-#include "TrendPicture.h"
+#include "trend/TrendPicture.h"
 
 #include <QDateTime>
 #include <QFontMetrics>

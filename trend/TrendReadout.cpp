@@ -1,7 +1,7 @@
-#include "TrendReadout.h"
+#include "trend/TrendReadout.h"
 
-#include "AlarmHistory.h"
-#include "ChannelHistory.h"
+#include "history/AlarmHistory.h"
+#include "history/ChannelHistory.h"
 
 #include <QDateTime>
 #include <QPainter>

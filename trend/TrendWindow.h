@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrendChannel.h"
+#include "trend/TrendChannel.h"
 
 #include <QTimer>
 #include <QWidget>

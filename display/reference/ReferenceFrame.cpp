@@ -1,8 +1,8 @@
-#include "ReferenceFrame.h"
+#include "display/reference/ReferenceFrame.h"
 
-#include "DisplayLooks.h"
-#include "Readout.h"
-#include "aICDisp.h"
+#include "display/DisplayLooks.h"
+#include "display/Readout.h"
+#include "display/aICDisp.h"
 
 #include <QPainter>
 

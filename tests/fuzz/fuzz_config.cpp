@@ -1,8 +1,8 @@
-#include "ConfigKeys.h"
-#include "ConnectionConfig.h"
 #include "FuzzCheck.h"
 #include "HeadlessApplication.h"
 #include "Monitor.h"
+#include "config/ConfigKeys.h"
+#include "config/ConnectionConfig.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "FuzzCheck.h"
-#include "HttpReply.h"
-#include "HttpRequest.h"
+#include "metrics/HttpReply.h"
+#include "metrics/HttpRequest.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

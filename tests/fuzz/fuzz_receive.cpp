@@ -1,11 +1,11 @@
-#include "AlertLevel.h"
-#include "ChannelRouter.h"
 #include "FuzzCheck.h"
 #include "HeadlessApplication.h"
-#include "Kovra.h"
 #include "Levels.h"
-#include "ModuleConfig.h"
-#include "aIC.h"
+#include "client/Kovra.h"
+#include "config/AlertLevel.h"
+#include "config/ModuleConfig.h"
+#include "device/ChannelRouter.h"
+#include "panel/aIC.h"
 
 #include <QFile>
 #include <QTcpServer>

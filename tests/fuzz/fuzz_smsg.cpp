@@ -1,5 +1,5 @@
 #include "FuzzCheck.h"
-#include "SMsg.h"
+#include "client/SMsg.h"
 
 #include <QString>
 

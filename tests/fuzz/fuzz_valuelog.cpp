@@ -1,6 +1,6 @@
-#include "ChannelHistory.h"
 #include "FuzzCheck.h"
-#include "ValueLogSeed.h"
+#include "history/ChannelHistory.h"
+#include "history/ValueLogSeed.h"
 
 #include <QFile>
 #include <QLoggingCategory>

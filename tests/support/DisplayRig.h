@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AlertLevel.h"
-#include "ChannelState.h"
-#include "ClockTimer.h"
-#include "FrameClock.h"
-#include "aICDisp.h"
+#include "channel/ChannelState.h"
+#include "clock/ClockTimer.h"
+#include "config/AlertLevel.h"
+#include "display/FrameClock.h"
+#include "display/aICDisp.h"
 
 #include <QColor>
 #include <QImage>

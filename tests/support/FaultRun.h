@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BoundedWait.h"
 #include "IniFile.h"
-#include "KeyFile.h"
 #include "LineClient.h"
 #include "SimProcess.h"
+#include "client/KeyFile.h"
+#include "loopback/BoundedWait.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "HttpTestClient.h"
 
-#include "BoundedWait.h"
+#include "loopback/BoundedWait.h"
 
 #include <QHostAddress>
 

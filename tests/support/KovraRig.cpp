@@ -1,6 +1,6 @@
 #include "KovraRig.h"
 
-#include "BoundedWait.h"
+#include "loopback/BoundedWait.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Kovra.h"
-#include "LoopbackPeer.h"
+#include "client/Kovra.h"
+#include "loopback/LoopbackPeer.h"
 
 #include <QObject>
 #include <QStringList>

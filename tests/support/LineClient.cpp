@@ -1,7 +1,7 @@
 #include "LineClient.h"
 
-#include "BoundedWait.h"
-#include "KeyFile.h"
+#include "client/KeyFile.h"
+#include "loopback/BoundedWait.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

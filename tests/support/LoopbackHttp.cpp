@@ -1,6 +1,6 @@
 #include "LoopbackHttp.h"
 
-#include "BoundedWait.h"
+#include "loopback/BoundedWait.h"
 
 #include <QNetworkReply>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Body.h"
-#include "Clock.h"
-#include "Session.h"
-#include "WindowMemory.h"
+#include "app/Body.h"
+#include "app/WindowMemory.h"
+#include "clock/Clock.h"
+#include "session/Session.h"
 
 #include <QStandardPaths>
 #include <QString>

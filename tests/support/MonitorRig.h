@@ -1,8 +1,8 @@
 #pragma once
 
 #include "IniFile.h"
-#include "ManualClock.h"
 #include "PeerSession.h"
+#include "clock/ManualClock.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoopbackPeer.h"
+#include "loopback/LoopbackPeer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "PrometheusProcess.h"
 
-#include "BoundedWait.h"
 #include "LoopbackHttp.h"
+#include "loopback/BoundedWait.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "PulseServer.h"
 
-#include "BoundedWait.h"
+#include "loopback/BoundedWait.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "SimProcess.h"
 
-#include "BoundedWait.h"
+#include "loopback/BoundedWait.h"
 
 #include <csignal>
 

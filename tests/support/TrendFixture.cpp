@@ -1,8 +1,8 @@
 #include "TrendFixture.h"
 
-#include "AlarmHistory.h"
-#include "ChannelHistory.h"
 #include "Levels.h"
+#include "history/AlarmHistory.h"
+#include "history/ChannelHistory.h"
 
 #include <cmath>
 

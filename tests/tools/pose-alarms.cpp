@@ -4,11 +4,11 @@
 // that plays the server, so the picture is the same at every run.
 // Usage: pose-alarms <alarms.png>
 
-#include "AlarmJournalDock.h"
-#include "Body.h"
 #include "MonitorRig.h"
-#include "Session.h"
-#include "aIC.h"
+#include "alarm/AlarmJournalDock.h"
+#include "app/Body.h"
+#include "panel/aIC.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,13 +4,13 @@
 // for as long as it takes. Usage: pose-panel-tools <tooltip.png> <menu.png>
 // Needs a real X server (scripts/panel-pictures starts one).
 
-#include "ChannelState.h"
 #include "IniFile.h"
 #include "Monitor.h"
-#include "PanelStatus.h"
 #include "SimProcess.h"
-#include "aIC.h"
-#include "aICDisp.h"
+#include "channel/ChannelState.h"
+#include "display/aICDisp.h"
+#include "panel/PanelStatus.h"
+#include "panel/aIC.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

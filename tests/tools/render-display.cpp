@@ -1,11 +1,11 @@
 // Renders four displays over one level table into a PNG: a value in each of three levels, the
 // blinking level in both of its phases. Usage: render-display <file.png>
 
-#include "AlertLevel.h"
-#include "ChannelState.h"
-#include "FrameClock.h"
 #include "Levels.h"
-#include "aICDisp.h"
+#include "channel/ChannelState.h"
+#include "config/AlertLevel.h"
+#include "display/FrameClock.h"
+#include "display/aICDisp.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,10 +2,10 @@
 // bands behind, its alarms marked and the mouse's readout on its trace, into a PNG.
 // Usage: render-trend <file.png>
 
-#include "AlarmHistory.h"
-#include "ChannelHistory.h"
 #include "TrendFixture.h"
-#include "TrendWindow.h"
+#include "history/AlarmHistory.h"
+#include "history/ChannelHistory.h"
+#include "trend/TrendWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
