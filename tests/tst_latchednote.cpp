@@ -170,17 +170,14 @@ void LatchedNoteTest::legibleBesideTheDigits_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("noted");
-    const auto name = [](const QSize &size) {
-        return qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
-    };
     for (const QSize &size : { QSize(384, 25), QSize(600, 30), QSize(85, 50), QSize(177, 70),
                                QSize(232, 143), QSize(292, 134), QSize(400, 100), QSize(480, 340),
                                QSize(90, 220), QSize(60, 300), QSize(800, 500), QSize(1600, 1000) })
-        QTest::newRow(name(size)) << size << true;
+        QTest::addRow("%dx%d", size.width(), size.height()) << size << true;
     // Every size between: where there is a note, it is as legible.
     for (const int width : { 45, 70, 120, 177, 260, 400 })
         for (int height = 16; height <= 220; height += 6)
-            QTest::newRow(name(QSize(width, height)))
+            QTest::addRow("%dx%d", width, height)
                 << QSize(width, height) << (width >= 120 && height >= 40);
 }
 
