@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QPainter;
@@ -22,6 +23,9 @@ public:
     bool isValid() const { return bits != nullptr; }
     // The mask's pixels at `at` (widget pixels); the mask must lie within the widget area.
     void blendBlack(const QImage &coverage, QPoint at) const;
+    // Only the mask's pixels within `part` (the mask's own pixels), as a clip would leave
+    // them; that part must lie within the widget area.
+    void blendBlack(const QImage &coverage, QPoint at, const QRect &part) const;
 
 private:
     uchar *bits = nullptr;

@@ -3,6 +3,7 @@
 #include "CoverageBlend.h"
 #include "DisplayLooks.h"
 #include "FrameClock.h"
+#include "GlyphMasks.h"
 #include "Levels.h"
 #include "PictureCheck.h"
 #include "ReferenceFrame.h"
@@ -38,6 +39,10 @@ private slots:
     void paintOrder();
     void readingsInTurn_data();
     void readingsInTurn();
+    void longSequence_data();
+    void longSequence();
+    void smallReadoutsComposed_data();
+    void smallReadoutsComposed();
     void noValueYet_data();
     void noValueYet();
     void latchedAlarm_data();
@@ -157,12 +162,12 @@ void DisplayPictureTest::sameAsPlainDrawing_data()
     QTest::addColumn<int>("historySize");
     QTest::addColumn<int>("blinkPhase");
 
-    // Sizes from a panel in a crowded window to one readout filling a screen; readouts of
-    // 64 pixels and more are drawn from masks.
+    // Sizes from a panel in a crowded window (126 x 23 in a 1920 x 1080 window of 400 panels,
+    // digits of 18 and 8 pixels) down to a speck, to one readout filling a screen.
     const QSize sizes[]
-        = { { 420, 220 }, { 177, 70 },   { 232, 143 }, { 180, 70 },  { 600, 100 },
-            { 100, 400 }, { 1000, 300 }, { 333, 171 }, { 64, 40 },   { 120, 50 },
-            { 45, 20 },   { 30, 14 },    { 12, 6 },    { 480, 340 }, { 1600, 1000 } };
+        = { { 420, 220 },  { 177, 70 },  { 232, 143 }, { 180, 70 }, { 600, 100 }, { 100, 400 },
+            { 1000, 300 }, { 333, 171 }, { 64, 40 },   { 120, 50 }, { 126, 23 },  { 90, 17 },
+            { 45, 20 },    { 30, 14 },   { 20, 9 },    { 12, 6 },   { 480, 340 }, { 1600, 1000 } };
     // Within the digits, over range and negative (with and without the under-range mark).
     const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4, -0.5, -12.345, 0.11 };
     for (const QSize &size : sizes) {
@@ -251,8 +256,8 @@ void DisplayPictureTest::paintOrder()
 void DisplayPictureTest::readingsInTurn_data()
 {
     QTest::addColumn<QSize>("size");
-    for (const QSize &size :
-         { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(30, 14), QSize(232, 143) })
+    for (const QSize &size : { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(30, 14),
+                               QSize(232, 143), QSize(126, 23), QSize(45, 20) })
         QTest::newRow(qPrintable(sizeName(size))) << size;
 }
 
@@ -285,6 +290,94 @@ void DisplayPictureTest::readingsInTurn()
                  "reading " + QByteArray::number(k + 1) + " (" + QByteArray::number(value)
                      + "): " + difference.describe());
     }
+}
+
+namespace {
+
+// A counter's values wandering over the whole scale and beyond, in steps of every size: the
+// digits of every place change, alone and together.
+QVector<double> wanderingReadings(int count)
+{
+    QVector<double> readings;
+    quint32 noise = 362436069u;
+    double v = 4.0;
+    for (int i = 0; i < count; ++i) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const double step = double(noise % 20001u) / 1000.0 - 10.0;
+        v = i % 37 == 0 ? -v : v + step / double(1 + i % 5 * 4);
+        v = qBound(-15.0, v, 120.0);
+        readings << std::round(v * 1000.0) / 1000.0;
+    }
+    return readings;
+}
+
+} // namespace
+
+void DisplayPictureTest::longSequence_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size : { QSize(126, 23), QSize(90, 17), QSize(45, 20), QSize(20, 9),
+                               QSize(177, 70), QSize(232, 143) })
+        QTest::newRow(qPrintable(sizeName(size))) << size;
+}
+
+// Hundreds of readings one after another on one display: every paint, composed from kept
+// masks or drawn plainly, is the plain drawing's of the same readings in the same order.
+void DisplayPictureTest::longSequence()
+{
+    QFETCH(QSize, size);
+    const QVector<double> readings = wanderingReadings(400);
+    ShownDisplay display(size, historyEndingAt(2.0, 200));
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<QImage> shown;
+    for (const double reading : readings) {
+        display.push(reading);
+        shown << display.widget.grab().toImage();
+    }
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<double> history = display.history;
+    for (int k = 0; k < shown.size(); ++k) {
+        history << readings.at(k);
+        history.removeFirst();
+        const double value = readings.at(k);
+        const QImage expected
+            = plainDrawingOf(display.widget, backgroundFor(value, 0), value, history);
+        const Difference difference = compare(shown.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "reading " + QByteArray::number(k + 1) + " (" + QByteArray::number(value)
+                     + "): " + difference.describe());
+    }
+}
+
+void DisplayPictureTest::smallReadoutsComposed_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size :
+         { QSize(126, 23), QSize(90, 17), QSize(45, 20), QSize(30, 14), QSize(12, 6) })
+        QTest::newRow(qPrintable(sizeName(size))) << size;
+}
+
+// Once a display has drawn its readings, small digits are composed from their masks like
+// large ones: a drawing of text by Qt (which counts in the glyph state) never comes again
+// for readings of the same characters and widths.
+void DisplayPictureTest::smallReadoutsComposed()
+{
+    QFETCH(QSize, size);
+    const double readings[] = { 5.23456, 0.11, 13.5, -0.5, 123.4, 9.99999, -12.345, 7.0, 66.6 };
+    ShownDisplay display(size, historyEndingAt(2.0, 200));
+    for (const double reading : readings) {
+        display.push(reading);
+        display.widget.grab();
+        display.widget.grab();
+    }
+    const int generation = readoutGlyphStateGeneration();
+    for (const double reading : readings) {
+        display.push(reading);
+        display.widget.grab();
+    }
+    QCOMPARE(readoutGlyphStateGeneration(), generation);
 }
 
 void DisplayPictureTest::noValueYet_data()
