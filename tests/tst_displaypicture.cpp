@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 
 // The display paints its frame with shortcuts (grid lines as fills, readouts from kept masks
@@ -51,6 +52,7 @@ private slots:
     void blendingAsQtBlends();
     void renderedIntoImage_data();
     void renderedIntoImage();
+    void renderedAtAnOffset_data();
     void renderedAtAnOffset();
     void scaledPainter();
     void tracePensDrawTheSamePixels_data();
@@ -205,6 +207,14 @@ QString sizeName(const QSize &size)
     return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
 }
 
+// A table of display sizes, one row named after each.
+void addSizeRows(std::initializer_list<QSize> sizes)
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size : sizes)
+        QTest::newRow(qPrintable(sizeName(size))) << size;
+}
+
 QImage plainDrawingOf(const QWidget &display, const QColor &background, double value,
                       const QVector<double> &history,
                       const ReferenceLooks &looks = ReferenceLooks())
@@ -255,10 +265,8 @@ void DisplayPictureTest::paintOrder()
 
 void DisplayPictureTest::readingsInTurn_data()
 {
-    QTest::addColumn<QSize>("size");
-    for (const QSize &size : { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(30, 14),
-                               QSize(232, 143), QSize(126, 23), QSize(45, 20) })
-        QTest::newRow(qPrintable(sizeName(size))) << size;
+    addSizeRows({ QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(30, 14),
+                  QSize(232, 143), QSize(126, 23), QSize(45, 20) });
 }
 
 // One display taking readings of every kind one after another, so that characters, text
@@ -317,10 +325,8 @@ QVector<double> wanderingReadings(int count)
 
 void DisplayPictureTest::longSequence_data()
 {
-    QTest::addColumn<QSize>("size");
-    for (const QSize &size : { QSize(126, 23), QSize(90, 17), QSize(45, 20), QSize(20, 9),
-                               QSize(177, 70), QSize(232, 143) })
-        QTest::newRow(qPrintable(sizeName(size))) << size;
+    addSizeRows({ QSize(126, 23), QSize(90, 17), QSize(45, 20), QSize(20, 9), QSize(177, 70),
+                  QSize(232, 143) });
 }
 
 // Hundreds of readings one after another on one display: every paint, composed from kept
@@ -353,10 +359,7 @@ void DisplayPictureTest::longSequence()
 
 void DisplayPictureTest::smallReadoutsComposed_data()
 {
-    QTest::addColumn<QSize>("size");
-    for (const QSize &size :
-         { QSize(126, 23), QSize(90, 17), QSize(45, 20), QSize(30, 14), QSize(12, 6) })
-        QTest::newRow(qPrintable(sizeName(size))) << size;
+    addSizeRows({ QSize(126, 23), QSize(90, 17), QSize(45, 20), QSize(30, 14), QSize(12, 6) });
 }
 
 // Once a display has drawn its readings, small digits are composed from their masks like
@@ -382,9 +385,7 @@ void DisplayPictureTest::smallReadoutsComposed()
 
 void DisplayPictureTest::noValueYet_data()
 {
-    QTest::addColumn<QSize>("size");
-    for (const QSize &size : { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(12, 6) })
-        QTest::newRow(qPrintable(sizeName(size))) << size;
+    addSizeRows({ QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(12, 6) });
 }
 
 // The dashes of "no value", on the first paints and after.
@@ -592,10 +593,17 @@ void DisplayPictureTest::renderedIntoImage()
     QVERIFY2(differs.isEmpty(), differs);
 }
 
+void DisplayPictureTest::renderedAtAnOffset_data()
+{
+    // Small readouts stand out of their rectangles and are cut to them.
+    addSizeRows({ QSize(232, 143), QSize(126, 23), QSize(30, 14) });
+}
+
 // In a window the display paints at its place in the window's image: the same pixels.
 void DisplayPictureTest::renderedAtAnOffset()
 {
-    ShownDisplay shown(QSize(232, 143), historyEndingAt(5.23456, 200));
+    QFETCH(QSize, size);
+    ShownDisplay shown(size, historyEndingAt(5.23456, 200));
     aICDisp &display = shown.widget;
     display.grab();
     display.grab();
