@@ -33,6 +33,17 @@ quint32 blendBlackPixel(quint32 destination, int coverage)
     return source + byteMul(destination, 255 - quint32(coverage));
 }
 
+bool blendsTextAsCoverage(QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    const QPaintDevice *device = engine->paintDevice();
+    return device
+        && (device->devType() != QInternal::Image
+            || isPremultipliedThirtyTwoBit(static_cast<const QImage *>(device)->format()));
+}
+
 CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area)
 {
     CoverageTarget target;

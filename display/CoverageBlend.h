@@ -33,5 +33,10 @@ private:
     QPoint offset;
 };
 
+// Whether the painter's text comes out as black blended through its coverage: a raster
+// painter unless it paints into an image of another format than 32-bit premultiplied or
+// opaque (Qt blends text into 16-bit pixels with roundings of its own).
+bool blendsTextAsCoverage(QPainter &painter);
+
 // The same blending of one 32-bit pixel, for the tests to hold Qt's own against.
 quint32 blendBlackPixel(quint32 destination, int coverage);

@@ -5,7 +5,6 @@
 #include "PixelLine.h"
 
 #include <QEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -28,8 +27,7 @@ bool isBlackSolidPen(const QPen &pen)
 // Painters whose text comes out as the masks compose it.
 bool maskable(QPainter &painter)
 {
-    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster
-        && !painter.hasClipping()
+    return blendsTextAsCoverage(painter) && !painter.hasClipping()
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver
         && painter.opacity() == 1.0 && isBlackSolidPen(painter.pen())
         && isWholePixelShift(painter.deviceTransform());

@@ -52,6 +52,8 @@ private slots:
     void blendingAsQtBlends();
     void renderedIntoImage_data();
     void renderedIntoImage();
+    void renderedIntoAnyFormat_data();
+    void renderedIntoAnyFormat();
     void renderedAtAnOffset_data();
     void renderedAtAnOffset();
     void scaledPainter();
@@ -591,6 +593,50 @@ void DisplayPictureTest::renderedIntoImage()
         },
         backgroundFor(value, 0));
     QVERIFY2(differs.isEmpty(), differs);
+}
+
+void DisplayPictureTest::renderedIntoAnyFormat_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    const std::pair<const char *, QImage::Format> formats[]
+        = { { "16-bit", QImage::Format_RGB16 },
+            { "16-bit with alpha", QImage::Format_ARGB8565_Premultiplied },
+            { "unpremultiplied", QImage::Format_ARGB32 },
+            { "24-bit", QImage::Format_RGB888 } };
+    for (const QSize &size : { QSize(232, 143), QSize(126, 23) })
+        for (const auto &format : formats)
+            QTest::newRow(
+                qPrintable(sizeName(size) + QLatin1String(", ") + QLatin1String(format.first)))
+                << size << int(format.second);
+}
+
+// Rendered into an image of any other format (a screen of 16 bits, say), the display's
+// readout is Qt's own, however Qt blends text there.
+void DisplayPictureTest::renderedIntoAnyFormat()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    ShownDisplay shown(size, historyEndingAt(5.23456, 200));
+    const auto image = [&shown, format] {
+        return imageFor(shown.widget).convertToFormat(QImage::Format(format));
+    };
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<QImage> rendered;
+    for (int k = 0; k < 3; ++k) {
+        rendered << image();
+        shown.widget.render(&rendered.last());
+    }
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < rendered.size(); ++k) {
+        QImage expected = image();
+        QPainter painter(&expected);
+        drawReferenceFrame(painter, size, backgroundFor(5.23456, 0), 5.23456, shown.history);
+        painter.end();
+        const Difference difference = compare(rendered.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "paint " + QByteArray::number(k + 1) + ": " + difference.describe());
+    }
 }
 
 void DisplayPictureTest::renderedAtAnOffset_data()
