@@ -25,8 +25,8 @@ class QWidget;
 // the plain readout would, and in the same order, so that FreeType ends in the same state;
 // the layout learnt from it is checked against a plain drawing before it is used. A text
 // that stands out of its rectangle is cut to it, as Qt clips it. Painters that could draw
-// other pixels (a scale, a clip, another pen, not a raster image), kerning fonts and large
-// glyphs that would overlap are drawn plainly every time.
+// other pixels (a scale, a clip, another pen, not a raster image, an image of 16 bits),
+// kerning fonts and large glyphs that would overlap are drawn plainly every time.
 class ReadoutPainter : public QObject
 {
 public:
