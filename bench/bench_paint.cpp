@@ -1,6 +1,7 @@
-// One repaint of a value display with a full history and a readout, at the size the displays
-// have in the 100-panel window (177 x 70) and at 420 x 220, against two floors drawn into an
-// image of the same format and resolution:
+// One repaint of a value display with a full history and a readout, at the sizes the displays
+// have in the 100-panel window (177 x 70) and in the 400-panel window (126 x 23, digits of 18
+// and 8 pixels) and at 420 x 220, against two floors drawn into an image of the same format
+// and resolution:
 // - plain: ReferenceFrame, a fill, 11 lines, two texts measured and fitted afresh and 199
 //   segments, one QPainter call each;
 // - bare: the least a frame needs, the fill, the 11 grid lines as one-pixel fills, the
@@ -229,7 +230,7 @@ void repaint(benchmark::State &state, Paint paint, Floor floor = Floor::None)
 
 void sizes(benchmark::internal::Benchmark *benchmark)
 {
-    benchmark->Args({ 177, 70 })->Args({ 420, 220 });
+    benchmark->Args({ 177, 70 })->Args({ 126, 23 })->Args({ 420, 220 });
 }
 
 // A new reading arrives and the display repaints: the usual frame.

@@ -33,6 +33,17 @@ quint32 blendBlackPixel(quint32 destination, int coverage)
     return source + byteMul(destination, 255 - quint32(coverage));
 }
 
+bool blendsTextAsCoverage(QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    const QPaintDevice *device = engine->paintDevice();
+    return device
+        && (device->devType() != QInternal::Image
+            || isPremultipliedThirtyTwoBit(static_cast<const QImage *>(device)->format()));
+}
+
 CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area)
 {
     CoverageTarget target;
@@ -60,11 +71,16 @@ CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area)
 
 void CoverageTarget::blendBlack(const QImage &coverage, QPoint at) const
 {
-    const QPoint origin = at + offset;
-    const int width = coverage.width();
-    const int height = coverage.height();
+    blendBlack(coverage, at, coverage.rect());
+}
+
+void CoverageTarget::blendBlack(const QImage &coverage, QPoint at, const QRect &part) const
+{
+    const QPoint origin = at + part.topLeft() + offset;
+    const int width = part.width();
+    const int height = part.height();
     const qsizetype maskStride = coverage.bytesPerLine();
-    const uchar *mask = coverage.constBits();
+    const uchar *mask = coverage.constScanLine(part.y()) + part.x();
     uchar *row = bits + qsizetype(origin.y()) * stride + qsizetype(origin.x()) * 4;
     for (int y = 0; y < height; ++y, mask += maskStride, row += stride) {
         auto *pixels = reinterpret_cast<quint32 *>(row);

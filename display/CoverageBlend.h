@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QPainter;
@@ -22,12 +23,20 @@ public:
     bool isValid() const { return bits != nullptr; }
     // The mask's pixels at `at` (widget pixels); the mask must lie within the widget area.
     void blendBlack(const QImage &coverage, QPoint at) const;
+    // Only the mask's pixels within `part` (the mask's own pixels), as a clip would leave
+    // them; that part must lie within the widget area.
+    void blendBlack(const QImage &coverage, QPoint at, const QRect &part) const;
 
 private:
     uchar *bits = nullptr;
     qsizetype stride = 0;
     QPoint offset;
 };
+
+// Whether the painter's text comes out as black blended through its coverage: a raster
+// painter unless it paints into an image of another format than 32-bit premultiplied or
+// opaque (Qt blends text into 16-bit pixels with roundings of its own).
+bool blendsTextAsCoverage(QPainter &painter);
 
 // The same blending of one 32-bit pixel, for the tests to hold Qt's own against.
 quint32 blendBlackPixel(quint32 destination, int coverage);

@@ -5,7 +5,6 @@
 #include "display/PixelLine.h"
 
 #include <QEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -14,9 +13,6 @@
 
 namespace {
 
-// Below this Qt's blending of its own glyph cache rounds now and then otherwise than a
-// mask's: such text is drawn plainly.
-constexpr double smallestMaskedPixelSize = 12.0;
 // The characters of the readout's two texts.
 constexpr int mostGlyphs = 8;
 // Layouts per display size: blank, digit or minus before the units, a value or none.
@@ -31,8 +27,7 @@ bool isBlackSolidPen(const QPen &pen)
 // Painters whose text comes out as the masks compose it.
 bool maskable(QPainter &painter)
 {
-    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster
-        && !painter.hasClipping()
+    return blendsTextAsCoverage(painter) && !painter.hasClipping()
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver
         && painter.opacity() == 1.0 && isBlackSolidPen(painter.pen())
         && isWholePixelShift(painter.deviceTransform());
@@ -53,15 +48,24 @@ int sixtyFourths(double pixels)
     return int(pixels * 64.0);
 }
 
-// Qt's SourceOver of black at coverage c onto a coverage mask, as onto an Alpha8 image.
-void addCoverage(QImage &onto, const QImage &coverage, QPoint at)
+// Qt's SourceOver of black at coverage c onto a coverage mask, as onto an Alpha8 image: the
+// mask's pixels within `part` (its own pixels), the mask's top-left at `at`.
+void addCoverage(QImage &onto, const QImage &coverage, QPoint at, const QRect &part)
 {
-    for (int y = 0; y < coverage.height(); ++y) {
+    for (int y = part.top(); y <= part.bottom(); ++y) {
         const uchar *from = coverage.constScanLine(y);
         uchar *to = onto.scanLine(at.y() + y) + at.x();
-        for (int x = 0; x < coverage.width(); ++x)
+        for (int x = part.left(); x <= part.right(); ++x)
             to[x] = uchar(qAlpha(blendBlackPixel(quint32(to[x]) << 24, from[x])));
     }
+}
+
+// The pixels of a glyph's mask at `whole` that a text line drawn into `rect` leaves. Qt clips
+// a line that leaves its rectangle to that rectangle, and a clip rectangle of fractional
+// pixels keeps every pixel that it touches.
+QRect clippedToText(const QRect &whole, const QRectF &rect, const QRectF &line)
+{
+    return rect.contains(line) ? whole : whole & rect.toAlignedRect();
 }
 
 } // namespace
@@ -70,6 +74,7 @@ struct ReadoutPainter::Placed
 {
     const GlyphMask *mask;
     QPoint at; // the mask's top-left pixel in the widget
+    QRect part; // the mask's pixels that the text's clip leaves, in the mask's own pixels
     bool outline;
 };
 
@@ -154,22 +159,25 @@ bool ReadoutPainter::drawComposed(QPainter &painter, const QString &mainText,
     const CoverageTarget target = CoverageTarget::of(painter, layoutArea);
     for (int i = 0; i < count; ++i) {
         const QImage &coverage = placed[i].mask->coverage;
-        if (coverage.isNull())
+        const QRect &part = placed[i].part;
+        if (part.isEmpty())
             continue;
         if (target.isValid())
-            target.blendBlack(coverage, placed[i].at);
+            target.blendBlack(coverage, placed[i].at, part);
         else
-            painter.drawImage(placed[i].at, coverage);
+            painter.drawImage(placed[i].at + part.topLeft(), coverage, part);
     }
     drawRangeMark(painter, range, layout->geometry.column);
     return true;
 }
 
 // Each glyph of both texts with its mask where Qt's text layout puts it: the line centred
-// in its rectangle (Qt::AlignCenter, through QFixed), the glyphs one advance after another.
-// The number placed, or -1 when the texts must be drawn plainly: a character not yet drawn
-// in its font, a line that leaves its rectangle (Qt would clip it), a glyph outside the
-// widget, or outlines that share pixels (Qt fills them as one).
+// in its rectangle (Qt::AlignCenter, through QFixed), the glyphs one advance after another,
+// cut to the rectangle where the line leaves it, as Qt clips it (small fonts come in steps
+// of a whole point, and their lines often stand out of their rectangles by a pixel). The
+// number placed, or -1 when the texts must be drawn plainly: a character not yet drawn in
+// its font, a glyph outside the widget, or outlines that share pixels (Qt fills them as
+// one).
 int ReadoutPainter::place(const Layout &layout, const QString &mainText, const QString &extraText,
                           Placed *placed, bool *loaded) const
 {
@@ -190,8 +198,7 @@ int ReadoutPainter::place(const Layout &layout, const QString &mainText, const Q
         }
         const double left = rect.x() + (rect.width() - width) / 2.0;
         const double top = rect.y() + (rect.height() - font.lineHeight()) / 2.0;
-        if (!rect.contains(QRectF(left, top, width, font.lineHeight())))
-            return -1;
+        const QRectF line(left, top, width, font.lineHeight());
         int x64 = sixtyFourths(left);
         const int y64 = sixtyFourths(top) + sixtyFourths(font.ascent());
         for (const QChar c : *texts[t]) {
@@ -202,17 +209,16 @@ int ReadoutPainter::place(const Layout &layout, const QString &mainText, const Q
             if (!mask || count == mostGlyphs)
                 return -1;
             const QPoint at = QPoint(wholePixelOf(x64), wholePixelOf(y64)) + mask->offset;
-            const QRect covers(at, mask->coverage.size());
-            if (!mask->coverage.isNull()) {
-                if (!widget.contains(covers))
+            const QRect whole(at, mask->coverage.size());
+            const QRect covers = clippedToText(whole, rect, line);
+            if (!covers.isEmpty() && !widget.contains(covers))
+                return -1;
+            for (int i = 0; i < count && !covers.isEmpty(); ++i) {
+                if ((font.drawnAsOutline() || placed[i].outline)
+                    && covers.intersects(placed[i].part.translated(placed[i].at)))
                     return -1;
-                for (int i = 0; i < count; ++i) {
-                    if ((font.drawnAsOutline() || placed[i].outline)
-                        && covers.intersects(QRect(placed[i].at, placed[i].mask->coverage.size())))
-                        return -1;
-                }
             }
-            placed[count++] = { mask, at, font.drawnAsOutline() };
+            placed[count++] = { mask, at, covers.translated(-at), font.drawnAsOutline() };
             x64 += int(std::lround(font.advance(glyph) * 64.0));
         }
     }
@@ -267,8 +273,7 @@ void ReadoutPainter::learn(QPainter &painter, const QString &mainText, const QSt
         font.setPointSize(usable ? fittedPointSize(font.pointSizeF(), size, rect) : 1);
         *fonts[t] = readoutGlyphFont(font, dpiX, dpiY);
         (*fonts[t])->learn(*texts[t], device);
-        usable
-            = usable && !(*fonts[t])->kerns() && (*fonts[t])->pixels() >= smallestMaskedPixelSize;
+        usable = usable && !(*fonts[t])->kerns();
     }
     layout.composable = usable && samePixels(layout, mainText, extraText, layoutArea);
     if (layouts.size() >= layoutBudget)
@@ -295,8 +300,7 @@ bool ReadoutPainter::samePixels(const Layout &layout, const QString &mainText,
     composed.fill(0);
     QImage plain = composed;
     for (int i = 0; i < count; ++i)
-        if (!placed[i].mask->coverage.isNull())
-            addCoverage(composed, placed[i].mask->coverage, placed[i].at);
+        addCoverage(composed, placed[i].mask->coverage, placed[i].at, placed[i].part);
     QPainter drawing(&plain);
     drawing.setPen(Qt::black);
     drawing.setFont(layout.mainFont->font());

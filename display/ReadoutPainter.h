@@ -23,10 +23,10 @@ class QWidget;
 // Whatever is new is drawn plainly first: a character or text width never drawn at a size,
 // a display size, font or resolution. That plain drawing measures and loads exactly what
 // the plain readout would, and in the same order, so that FreeType ends in the same state;
-// the layout learnt from it is checked against a plain drawing before it is used. Painters
-// that could draw other pixels (a scale, a clip, another pen, not a raster image), the
-// tiniest text, kerning fonts and texts that would overlap or leave their rectangle are
-// drawn plainly every time.
+// the layout learnt from it is checked against a plain drawing before it is used. A text
+// that stands out of its rectangle is cut to it, as Qt clips it. Painters that could draw
+// other pixels (a scale, a clip, another pen, not a raster image, an image of 16 bits),
+// kerning fonts and large glyphs that would overlap are drawn plainly every time.
 class ReadoutPainter : public QObject
 {
 public:

@@ -5,6 +5,7 @@
 #include "display/CoverageBlend.h"
 #include "display/DisplayLooks.h"
 #include "display/FrameClock.h"
+#include "display/GlyphMasks.h"
 #include "display/TracePen.h"
 #include "display/TraceRaster.h"
 #include "display/aICDisp.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 
 // The display paints its frame with shortcuts (grid lines as fills, readouts from kept masks
@@ -38,6 +40,10 @@ private slots:
     void paintOrder();
     void readingsInTurn_data();
     void readingsInTurn();
+    void longSequence_data();
+    void longSequence();
+    void smallReadoutsComposed_data();
+    void smallReadoutsComposed();
     void noValueYet_data();
     void noValueYet();
     void latchedAlarm_data();
@@ -46,6 +52,9 @@ private slots:
     void blendingAsQtBlends();
     void renderedIntoImage_data();
     void renderedIntoImage();
+    void renderedIntoAnyFormat_data();
+    void renderedIntoAnyFormat();
+    void renderedAtAnOffset_data();
     void renderedAtAnOffset();
     void scaledPainter();
     void tracePensDrawTheSamePixels_data();
@@ -157,12 +166,12 @@ void DisplayPictureTest::sameAsPlainDrawing_data()
     QTest::addColumn<int>("historySize");
     QTest::addColumn<int>("blinkPhase");
 
-    // Sizes from a panel in a crowded window to one readout filling a screen; readouts of
-    // 64 pixels and more are drawn from masks.
+    // Sizes from a panel in a crowded window (126 x 23 in a 1920 x 1080 window of 400 panels,
+    // digits of 18 and 8 pixels) down to a speck, to one readout filling a screen.
     const QSize sizes[]
-        = { { 420, 220 }, { 177, 70 },   { 232, 143 }, { 180, 70 },  { 600, 100 },
-            { 100, 400 }, { 1000, 300 }, { 333, 171 }, { 64, 40 },   { 120, 50 },
-            { 45, 20 },   { 30, 14 },    { 12, 6 },    { 480, 340 }, { 1600, 1000 } };
+        = { { 420, 220 },  { 177, 70 },  { 232, 143 }, { 180, 70 }, { 600, 100 }, { 100, 400 },
+            { 1000, 300 }, { 333, 171 }, { 64, 40 },   { 120, 50 }, { 126, 23 },  { 90, 17 },
+            { 45, 20 },    { 30, 14 },   { 20, 9 },    { 12, 6 },   { 480, 340 }, { 1600, 1000 } };
     // Within the digits, over range and negative (with and without the under-range mark).
     const double values[] = { 5.23456, 0.0, 9.99999, 7.0, 12.345, 123.4, -0.5, -12.345, 0.11 };
     for (const QSize &size : sizes) {
@@ -198,6 +207,14 @@ namespace {
 QString sizeName(const QSize &size)
 {
     return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+}
+
+// A table of display sizes, one row named after each.
+void addSizeRows(std::initializer_list<QSize> sizes)
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size : sizes)
+        QTest::newRow(qPrintable(sizeName(size))) << size;
 }
 
 QImage plainDrawingOf(const QWidget &display, const QColor &background, double value,
@@ -250,10 +267,8 @@ void DisplayPictureTest::paintOrder()
 
 void DisplayPictureTest::readingsInTurn_data()
 {
-    QTest::addColumn<QSize>("size");
-    for (const QSize &size :
-         { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(30, 14), QSize(232, 143) })
-        QTest::newRow(qPrintable(sizeName(size))) << size;
+    addSizeRows({ QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(30, 14),
+                  QSize(232, 143), QSize(126, 23), QSize(45, 20) });
 }
 
 // One display taking readings of every kind one after another, so that characters, text
@@ -287,11 +302,92 @@ void DisplayPictureTest::readingsInTurn()
     }
 }
 
+namespace {
+
+// A counter's values wandering over the whole scale and beyond, in steps of every size: the
+// digits of every place change, alone and together.
+QVector<double> wanderingReadings(int count)
+{
+    QVector<double> readings;
+    quint32 noise = 362436069u;
+    double v = 4.0;
+    for (int i = 0; i < count; ++i) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const double step = double(noise % 20001u) / 1000.0 - 10.0;
+        v = i % 37 == 0 ? -v : v + step / double(1 + i % 5 * 4);
+        v = qBound(-15.0, v, 120.0);
+        readings << std::round(v * 1000.0) / 1000.0;
+    }
+    return readings;
+}
+
+} // namespace
+
+void DisplayPictureTest::longSequence_data()
+{
+    addSizeRows({ QSize(126, 23), QSize(90, 17), QSize(45, 20), QSize(20, 9), QSize(177, 70),
+                  QSize(232, 143) });
+}
+
+// Hundreds of readings one after another on one display: every paint, composed from kept
+// masks or drawn plainly, is the plain drawing's of the same readings in the same order.
+void DisplayPictureTest::longSequence()
+{
+    QFETCH(QSize, size);
+    const QVector<double> readings = wanderingReadings(400);
+    ShownDisplay display(size, historyEndingAt(2.0, 200));
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<QImage> shown;
+    for (const double reading : readings) {
+        display.push(reading);
+        shown << display.widget.grab().toImage();
+    }
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<double> history = display.history;
+    for (int k = 0; k < shown.size(); ++k) {
+        history << readings.at(k);
+        history.removeFirst();
+        const double value = readings.at(k);
+        const QImage expected
+            = plainDrawingOf(display.widget, backgroundFor(value, 0), value, history);
+        const Difference difference = compare(shown.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "reading " + QByteArray::number(k + 1) + " (" + QByteArray::number(value)
+                     + "): " + difference.describe());
+    }
+}
+
+void DisplayPictureTest::smallReadoutsComposed_data()
+{
+    addSizeRows({ QSize(126, 23), QSize(90, 17), QSize(45, 20), QSize(30, 14), QSize(12, 6) });
+}
+
+// Once a display has drawn its readings, small digits are composed from their masks like
+// large ones: a drawing of text by Qt (which counts in the glyph state) never comes again
+// for readings of the same characters and widths.
+void DisplayPictureTest::smallReadoutsComposed()
+{
+    QFETCH(QSize, size);
+    const double readings[] = { 5.23456, 0.11, 13.5, -0.5, 123.4, 9.99999, -12.345, 7.0, 66.6 };
+    ShownDisplay display(size, historyEndingAt(2.0, 200));
+    for (const double reading : readings) {
+        display.push(reading);
+        display.widget.grab();
+        display.widget.grab();
+    }
+    const int generation = readoutGlyphStateGeneration();
+    for (const double reading : readings) {
+        display.push(reading);
+        display.widget.grab();
+    }
+    QCOMPARE(readoutGlyphStateGeneration(), generation);
+}
+
 void DisplayPictureTest::noValueYet_data()
 {
-    QTest::addColumn<QSize>("size");
-    for (const QSize &size : { QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(12, 6) })
-        QTest::newRow(qPrintable(sizeName(size))) << size;
+    addSizeRows({ QSize(177, 70), QSize(480, 340), QSize(1600, 1000), QSize(12, 6) });
 }
 
 // The dashes of "no value", on the first paints and after.
@@ -517,10 +613,61 @@ void DisplayPictureTest::renderedIntoImage()
     QVERIFY2(differs.isEmpty(), differs);
 }
 
+void DisplayPictureTest::renderedIntoAnyFormat_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    const std::pair<const char *, QImage::Format> formats[]
+        = { { "16-bit", QImage::Format_RGB16 },
+            { "16-bit with alpha", QImage::Format_ARGB8565_Premultiplied },
+            { "unpremultiplied", QImage::Format_ARGB32 },
+            { "24-bit", QImage::Format_RGB888 } };
+    for (const QSize &size : { QSize(232, 143), QSize(126, 23) })
+        for (const auto &format : formats)
+            QTest::newRow(
+                qPrintable(sizeName(size) + QLatin1String(", ") + QLatin1String(format.first)))
+                << size << int(format.second);
+}
+
+// Rendered into an image of any other format (a screen of 16 bits, say), the display's
+// readout is Qt's own, however Qt blends text there.
+void DisplayPictureTest::renderedIntoAnyFormat()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    ShownDisplay shown(size, historyEndingAt(5.23456, 200));
+    const auto image = [&shown, format] {
+        return imageFor(shown.widget).convertToFormat(QImage::Format(format));
+    };
+    QVERIFY(forgetDrawnGlyphs());
+    QVector<QImage> rendered;
+    for (int k = 0; k < 3; ++k) {
+        rendered << image();
+        shown.widget.render(&rendered.last());
+    }
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < rendered.size(); ++k) {
+        QImage expected = image();
+        QPainter painter(&expected);
+        drawReferenceFrame(painter, size, backgroundFor(5.23456, 0), 5.23456, shown.history);
+        painter.end();
+        const Difference difference = compare(rendered.at(k), expected);
+        QVERIFY2(difference.pixels == 0,
+                 "paint " + QByteArray::number(k + 1) + ": " + difference.describe());
+    }
+}
+
+void DisplayPictureTest::renderedAtAnOffset_data()
+{
+    // Small readouts stand out of their rectangles and are cut to them.
+    addSizeRows({ QSize(232, 143), QSize(126, 23), QSize(30, 14) });
+}
+
 // In a window the display paints at its place in the window's image: the same pixels.
 void DisplayPictureTest::renderedAtAnOffset()
 {
-    ShownDisplay shown(QSize(232, 143), historyEndingAt(5.23456, 200));
+    QFETCH(QSize, size);
+    ShownDisplay shown(size, historyEndingAt(5.23456, 200));
     aICDisp &display = shown.widget;
     display.grab();
     display.grab();
