@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChunkQueue.h"
 #include "HistoryRecords.h"
 #include "Ring.h"
 
@@ -64,42 +65,51 @@ signals:
     void changed();
 
 private:
+    // A value in 8 bytes: its time from its chunk's base, its display value, and its raw
+    // value and level in its chunk's codec.
     struct Value
     {
-        qint64 ms;
-        double raw;
         float value;
-        qint32 level : 31; // numbers beyond +-2^30 are kept at that bound
+        quint32 offsetMs : 26; // 18.6 h: the chunk's base moves up before the offsets overflow
+        quint32 levelCode : 4;
+        quint32 exception : 1;
         quint32 gapAfter : 1;
     };
+    // A 10 s slot in 24 bytes; its last value's raw value and level in its chunk's codec.
     struct Summary
     {
-        qint64 startMs; // the start of its 10 s slot
-        double lastRaw;
+        quint32 slot; // the slot's number (its start / slotMs) from its chunk's base
         float min;
         float max;
         float last;
-        qint32 level;
-        quint32 count : 31;
+        quint32 firstOffsetMs : 14; // from the slot's start
+        quint32 lastOffsetMs : 14;
+        quint32 levelCode : 4;
+        quint32 count : 30;
+        quint32 exception : 1;
         quint32 gapAfter : 1; // a gap began after one of its values
-        quint16 firstOffsetMs; // from startMs
-        quint16 lastOffsetMs;
     };
+    using Values = ChunkQueue<Value, 512>;
+    using Summaries = ChunkQueue<Summary, 256>;
 
     qint64 at(qint64 ms) const { return std::max(ms, newest); }
     void makeRoom(qint64 nowMs);
+    Values::Chunk &chunkFor(qint64 ms);
+    Summaries::Chunk &summaryChunkFor(qint64 slot);
     void fold();
     void forget(qint64 nowMs);
 
     // The rows of summaries and values as one sequence, summaries first.
     std::size_t rowCount() const { return summaries.size() + values.size(); }
     HistoryRow rowAt(std::size_t index) const;
+    qint64 valueMs(std::size_t index) const;
+    qint64 summaryStartMs(std::size_t index) const;
     std::size_t firstRowEndingFrom(qint64 ms) const;
     std::size_t firstRowStartingAfter(qint64 ms) const;
 
     const int keptHours;
-    Ring<Value> values;
-    Ring<Summary> summaries;
+    Values values;
+    Summaries summaries;
     Ring<HistoryGap> gapRing;
     qint64 newest = 0;
 };

@@ -295,7 +295,9 @@ void HistoryTest::twelveHoursDrawAsFewThousandPoints()
 }
 
 // Two days at 10 values a second, with an outage every ten minutes: once the history is full
-// (12 h) its storage is what it stays at, within the 1.5 MiB a channel may take.
+// (12 h) its storage grows no more, within the 1.5 MiB a channel may take. The storage comes
+// in chunks, so it may move by a chunk as the hour's values come and go, never above what the
+// first full half-day took. (Raw values of many digits, as here, are kept beside the chunks.)
 void HistoryTest::boundedOverASoak()
 {
     ChannelHistory history(12);
@@ -309,11 +311,14 @@ void HistoryTest::boundedOverASoak()
                 continue;
             const double v = 5.0 + std::sin(double(ms) * 1e-5);
             history.append(ms, v * 100.0, v, 1);
+            if (hour >= 12 && hour < 24)
+                bytesWhenFull = std::max(bytesWhenFull, history.bytesUsed());
+            else if (hour >= 24 && history.bytesUsed() > bytesWhenFull)
+                QFAIL(qPrintable(QStringLiteral("%1 bytes after %2 h, %3 when full")
+                                     .arg(history.bytesUsed())
+                                     .arg(hour)
+                                     .arg(bytesWhenFull)));
         }
-        if (hour == 11)
-            bytesWhenFull = history.bytesUsed();
-        if (hour >= 11)
-            QCOMPARE(history.bytesUsed(), bytesWhenFull);
     }
     QVERIFY2(bytesWhenFull <= 3 * 512 * 1024, qPrintable(QString::number(bytesWhenFull)));
     const QVector<HistoryRow> rows = history.rows(history.oldestMs(), history.newestMs());
