@@ -45,7 +45,7 @@ qint64 ChannelHistory::oldestMs() const
 {
     qint64 oldest = newest;
     if (rowCount() > 0)
-        oldest = std::min(oldest, rowAt(0).firstMs);
+        oldest = std::min(oldest, rowAt(0, RawAndLevel::Skipped).firstMs);
     if (!gapRing.isEmpty())
         oldest = std::min(oldest, gapRing.front().beginMs);
     return oldest;
@@ -183,7 +183,7 @@ void ChannelHistory::forget(qint64 nowMs)
         gapRing.popFront();
 }
 
-HistoryRow ChannelHistory::rowAt(std::size_t index) const
+HistoryRow ChannelHistory::rowAt(std::size_t index, RawAndLevel rawAndLevel) const
 {
     HistoryRow row;
     if (index < summaries.size()) {
@@ -191,9 +191,10 @@ HistoryRow ChannelHistory::rowAt(std::size_t index) const
         const qint64 start = summaryStartMs(index);
         row.firstMs = start + summary.firstOffsetMs;
         row.lastMs = start + summary.lastOffsetMs;
-        summaries.chunkOf(index).codec.decode(summaries.slotOf(index), summary.last,
-                                              { summary.levelCode, bool(summary.exception) },
-                                              &row.lastRaw, &row.level);
+        if (rawAndLevel == RawAndLevel::Decoded)
+            summaries.chunkOf(index).codec.decode(summaries.slotOf(index), summary.last,
+                                                  { summary.levelCode, bool(summary.exception) },
+                                                  &row.lastRaw, &row.level);
         row.min = summary.min;
         row.max = summary.max;
         row.last = summary.last;
@@ -205,9 +206,10 @@ HistoryRow ChannelHistory::rowAt(std::size_t index) const
     const std::size_t i = index - summaries.size();
     const Value &value = values[i];
     row.firstMs = row.lastMs = valueMs(i);
-    values.chunkOf(i).codec.decode(values.slotOf(i), value.value,
-                                   { value.levelCode, bool(value.exception) }, &row.lastRaw,
-                                   &row.level);
+    if (rawAndLevel == RawAndLevel::Decoded)
+        values.chunkOf(i).codec.decode(values.slotOf(i), value.value,
+                                       { value.levelCode, bool(value.exception) }, &row.lastRaw,
+                                       &row.level);
     row.min = row.max = row.last = value.value;
     row.gapAfter = value.gapAfter;
     return row;
@@ -263,7 +265,7 @@ QVector<TracePoint> ChannelHistory::trace(qint64 fromMs, qint64 toMs, int pixelW
         return {};
     bool gapBefore = false;
     for (std::size_t i = from; i < to; ++i) {
-        const HistoryRow row = rowAt(i);
+        const HistoryRow row = rowAt(i, RawAndLevel::Skipped);
         builder.add(row, gapBefore);
         gapBefore = row.gapAfter;
     }

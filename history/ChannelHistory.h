@@ -101,7 +101,9 @@ private:
 
     // The rows of summaries and values as one sequence, summaries first.
     std::size_t rowCount() const { return summaries.size() + values.size(); }
-    HistoryRow rowAt(std::size_t index) const;
+    // A trace draws neither raw values nor levels, so it need not work them back.
+    enum class RawAndLevel { Decoded, Skipped };
+    HistoryRow rowAt(std::size_t index, RawAndLevel rawAndLevel = RawAndLevel::Decoded) const;
     qint64 valueMs(std::size_t index) const;
     qint64 summaryStartMs(std::size_t index) const;
     std::size_t firstRowEndingFrom(qint64 ms) const;
