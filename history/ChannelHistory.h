@@ -9,9 +9,12 @@
 
 // What one channel measured over the last hours: the values of the last hour one by one,
 // older ones as the lowest, highest and last value of each 10 s slot, and the gaps, when
-// the channel had no values (not logged in, stale, error answers). Memory is bounded: a
-// channel at 10 values a second takes about 1 MiB for 12 hours however long it runs, and no
-// channel more than 1.2 MiB, whatever its rate and its gaps.
+// the channel had no values (not logged in, stale, error answers). Memory is bounded: a value
+// takes 8 bytes and a slot 24, in chunks that come and go with them (see ChunkQueue), each
+// chunk working its raw values and levels back from the display values (RawLevelCodec), so a
+// channel at 10 values a second takes about 0.39 MiB for 12 hours however long it runs.
+// Raw values that do not come back bit for bit are kept beside their chunk, 16 bytes each:
+// no channel takes more than 1.25 MiB, whatever its rate, its raw values and its gaps.
 //
 // The channel's code appends each value as it takes it and begins a gap when the value
 // stops being current; trend windows read it for drawing and export and follow `changed`.
