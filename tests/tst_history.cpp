@@ -628,15 +628,20 @@ void HistoryTest::twelveHoursAtTenASecondFitTheirBudget()
     fill(2, &whenFull);
     const qint64 heap = qint64(heapInUse() - heapBefore);
     QVERIFY2(whenFull <= budget, qPrintable(QString::number(whenFull)));
-    // The heap holds about what the history counts.
-    QVERIFY2(heap <= budget && heap >= history->bytesUsed() - 4096,
-             qPrintable(QStringLiteral("%1 heap, %2 counted").arg(heap).arg(history->bytesUsed())));
+    // The heap holds about what the history counts. A sanitizer's heap is not glibc's, and
+    // mallinfo2 sees nothing of it.
+    const bool heapSeen = heap > 0;
+    if (heapSeen)
+        QVERIFY2(
+            heap <= budget && heap >= history->bytesUsed() - 4096,
+            qPrintable(QStringLiteral("%1 heap, %2 counted").arg(heap).arg(history->bytesUsed())));
     qint64 later = 0;
     fill(12, &later);
     QVERIFY2(later <= whenFull, qPrintable(QStringLiteral("%1 > %2").arg(later).arg(whenFull)));
     // The heap's own bookkeeping beside the chunks takes a few bytes each.
-    QVERIFY2(qint64(heapInUse() - heapBefore) <= whenFull + 4096,
-             qPrintable(QString::number(qint64(heapInUse() - heapBefore))));
+    if (heapSeen)
+        QVERIFY2(qint64(heapInUse() - heapBefore) <= whenFull + 4096,
+                 qPrintable(QString::number(qint64(heapInUse() - heapBefore))));
 }
 
 QTEST_MAIN(HistoryTest)
