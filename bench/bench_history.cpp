@@ -31,16 +31,24 @@ constexpr int logChannels = 100;
 // A fixed end of time, so that a log written once serves every later run.
 const qint64 endMs = QDateTime(QDate(2026, 12, 18), QTime(18, 0)).toMSecsSinceEpoch();
 
-double valueAt(qint64 ms)
+// A counter's whole counts, of full scale 1000, and their display values, as the channel
+// scales them.
+double countsAt(qint64 ms)
 {
-    return 5.0 + 3.0 * std::sin(double(ms) * 2e-7) + 0.2 * std::sin(double(ms) * 7e-4);
+    return std::round(500.0 + 300.0 * std::sin(double(ms) * 2e-7)
+                      + 20.0 * std::sin(double(ms) * 7e-4));
+}
+
+double shown(double counts)
+{
+    return counts / 1000.0 * 10.0;
 }
 
 void fill(ChannelHistory &history, qint64 stepMs)
 {
     for (qint64 ms = endMs - hours * hourMs; ms < endMs; ms += stepMs) {
-        const double value = valueAt(ms);
-        history.append(ms, std::round(value * 100.0), value, value < 6.0 ? 1 : 2);
+        const double counts = countsAt(ms);
+        history.append(ms, counts, shown(counts), counts < 600.0 ? 1 : 2);
     }
 }
 
@@ -70,9 +78,15 @@ void HistoryAppend(benchmark::State &state)
 {
     ChannelHistory history(hours);
     fill(history, tenPerSecond);
+    // The counts made beforehand, so that the row is the history's work alone.
+    std::vector<double> counts(4096);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = countsAt(endMs + qint64(i) * tenPerSecond);
     qint64 ms = endMs;
+    std::size_t i = 0;
     for (auto _ : state) {
-        history.append(ms, 500.0, valueAt(ms), 1);
+        const double next = counts[i++ % counts.size()];
+        history.append(ms, next, shown(next), next < 600.0 ? 1 : 2);
         ms += tenPerSecond;
     }
 }
@@ -105,7 +119,7 @@ QString writeLog()
         ? qEnvironmentVariable("PELUN_BENCH_WORK")
         : QDir::tempPath();
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("pelun-bench-values.csv"));
+    const QString path = QDir(folder).filePath(QStringLiteral("pelun-bench-counts.csv"));
     if (QFileInfo(path).size() > 0)
         return path;
     QFile file(path + QStringLiteral(".part"));
@@ -118,13 +132,13 @@ QString writeLog()
             = local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs).toLatin1();
         for (int channel = 0; channel < logChannels; ++channel) {
             const qint64 ms = second + channel * 3;
-            const double value = valueAt(ms + channel * hourMs);
+            const double counts = countsAt(ms + channel * hourMs);
             QByteArray time = stamp;
             time.replace(20, 3, QByteArray::number(1000 + channel * 3).mid(1));
             text += time + ',' + channelModule(channel) + ',' + channelAddress(channel) + ','
-                + QByteArray::number(std::round(value * 100.0)) + ','
-                + QByteArray::number(value, 'g', QLocale::FloatingPointShortest) + ','
-                + (value < 6.0 ? "1,Normal" : "2,High") + "\r\n";
+                + QByteArray::number(qint64(counts)) + ','
+                + QByteArray::number(shown(counts), 'g', QLocale::FloatingPointShortest) + ','
+                + (counts < 600.0 ? "1,Normal" : "2,High") + "\r\n";
         }
         if (text.size() > (8 << 20)) {
             if (file.write(text) != text.size())

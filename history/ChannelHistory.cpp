@@ -8,7 +8,9 @@
 namespace {
 
 constexpr qint64 msPerHour = 3600 * 1000;
-constexpr quint32 mostCounted = 0x7fffffff;
+constexpr quint32 mostCounted = (1u << 30) - 1;
+constexpr qint64 mostOffsetMs = (1 << 26) - 1;
+constexpr quint32 mostSlots = 0xffffffff;
 constexpr int levelBound = 1 << 30;
 
 // Display values are kept as floats: seven digits, far finer than the readout's thousandths.
@@ -35,18 +37,28 @@ ChannelHistory::ChannelHistory(int hours, QObject *parent)
     , summaries(std::size_t(keptHours) * (msPerHour / slotMs) + 2)
     , gapRing(gapLimit)
 {
-    static_assert(sizeof(Value) == 24, "a value is three words");
-    static_assert(sizeof(Summary) == 40, "a summary is five words");
+    static_assert(sizeof(Value) == 8, "a value is two words");
+    static_assert(sizeof(Summary) == 24, "a summary is six words");
 }
 
 qint64 ChannelHistory::oldestMs() const
 {
     qint64 oldest = newest;
     if (rowCount() > 0)
-        oldest = std::min(oldest, rowAt(0).firstMs);
+        oldest = std::min(oldest, rowAt(0, RawAndLevel::Skipped).firstMs);
     if (!gapRing.isEmpty())
         oldest = std::min(oldest, gapRing.front().beginMs);
     return oldest;
+}
+
+qint64 ChannelHistory::valueMs(std::size_t index) const
+{
+    return values.chunkOf(index).base + values[index].offsetMs;
+}
+
+qint64 ChannelHistory::summaryStartMs(std::size_t index) const
+{
+    return (summaries.chunkOf(index).base + summaries[index].slot) * slotMs;
 }
 
 void ChannelHistory::append(qint64 arrivalMs, double raw, double value, int level)
@@ -59,10 +71,43 @@ void ChannelHistory::append(qint64 arrivalMs, double raw, double value, int leve
     if (inGap())
         gapRing.back().endMs = ms;
     makeRoom(ms);
-    values.pushBack(
-        { ms, raw, displayFloat(value), std::clamp(level, -levelBound, levelBound - 1), false });
+    Values::Chunk &chunk = chunkFor(ms);
+    const float shown = displayFloat(value);
+    const RawLevelCodec::Code code = chunk.codec.encode(
+        values.nextSlot(), shown, raw, std::clamp(level, -levelBound, levelBound - 1), raw / value);
+    values.pushBack({ shown, quint32(ms - chunk.base), code.level, code.exception, false });
     newest = ms;
     emit changed();
+}
+
+// The chunk for a value at `ms`. Its values all lie within the last hour (makeRoom folded
+// the rest), so when `ms` lies too far beyond its base, the base moves up to its oldest
+// value and the offsets follow.
+ChannelHistory::Values::Chunk &ChannelHistory::chunkFor(qint64 ms)
+{
+    Values::Chunk &chunk = values.nextChunk(ms);
+    if (ms - chunk.base <= mostOffsetMs)
+        return chunk;
+    const std::size_t first = values.firstInNextChunk();
+    const qint64 base = first < values.size() ? valueMs(first) : ms;
+    for (std::size_t i = first; i < values.size(); ++i)
+        values[i].offsetMs = quint32(valueMs(i) - base);
+    chunk.base = base;
+    return chunk;
+}
+
+// As chunkFor, for a slot's number: a chunk's summaries lie within the kept hours.
+ChannelHistory::Summaries::Chunk &ChannelHistory::summaryChunkFor(qint64 slot)
+{
+    Summaries::Chunk &chunk = summaries.nextChunk(slot);
+    if (slot - chunk.base <= qint64(mostSlots))
+        return chunk;
+    const std::size_t first = summaries.firstInNextChunk();
+    const qint64 base = first < summaries.size() ? chunk.base + summaries[first].slot : slot;
+    for (std::size_t i = first; i < summaries.size(); ++i)
+        summaries[i].slot = quint32(chunk.base + summaries[i].slot - base);
+    chunk.base = base;
+    return chunk;
 }
 
 void ChannelHistory::beginGap(qint64 atMs, GapReason reason)
@@ -72,7 +117,7 @@ void ChannelHistory::beginGap(qint64 atMs, GapReason reason)
     const qint64 ms = at(atMs);
     // Values are folded only to make room for the next one, so the newest is never folded.
     if (!values.isEmpty())
-        values.back().gapAfter = true;
+        values[values.size() - 1].gapAfter = true;
     if (gapRing.isFull())
         gapRing.popFront();
     gapRing.pushBack({ ms, HistoryGap::open, reason });
@@ -82,24 +127,37 @@ void ChannelHistory::beginGap(qint64 atMs, GapReason reason)
 
 void ChannelHistory::makeRoom(qint64 nowMs)
 {
-    while (!values.isEmpty() && (values.isFull() || values.front().ms < nowMs - fullResolutionMs))
+    while (!values.isEmpty() && (values.isFull() || valueMs(0) < nowMs - fullResolutionMs))
         fold();
     forget(nowMs);
 }
 
 void ChannelHistory::fold()
 {
-    const Value &value = values.front();
-    const qint64 start = slotStart(value.ms, slotMs);
-    const auto offset = quint16(value.ms - start);
+    const Value value = values[0];
+    const Values::Chunk &from = values.chunkOf(0);
+    const qint64 ms = from.base + value.offsetMs;
+    double raw = 0.0;
+    qint32 level = 0;
+    from.codec.decode(values.slotOf(0), value.value, { value.levelCode, bool(value.exception) },
+                      &raw, &level);
+    const qint64 start = slotStart(ms, slotMs);
+    const auto offset = quint32(ms - start);
+    const qint64 slot = start / slotMs;
     const bool gapAfter = value.gapAfter;
-    if (!summaries.isEmpty() && summaries.back().startMs == start) {
-        Summary &summary = summaries.back();
-        summary.lastRaw = value.raw;
+    if (!summaries.isEmpty() && summaryStartMs(summaries.size() - 1) == start) {
+        const std::size_t last = summaries.size() - 1;
+        Summary &summary = summaries[last];
+        Summaries::Chunk &chunk = summaries.chunkOf(last);
+        if (summary.exception)
+            chunk.codec.dropException(summaries.slotOf(last));
+        const RawLevelCodec::Code code = chunk.codec.encode(summaries.slotOf(last), value.value,
+                                                            raw, level, from.codec.learnedRatio());
         summary.min = std::min(summary.min, value.value);
         summary.max = std::max(summary.max, value.value);
         summary.last = value.value;
-        summary.level = value.level;
+        summary.levelCode = code.level;
+        summary.exception = code.exception;
         if (summary.count < mostCounted)
             ++summary.count;
         summary.gapAfter = summary.gapAfter || gapAfter;
@@ -107,8 +165,11 @@ void ChannelHistory::fold()
     } else {
         if (summaries.isFull())
             summaries.popFront();
-        summaries.pushBack({ start, value.raw, value.value, value.value, value.value, value.level,
-                             1, gapAfter, offset, offset });
+        Summaries::Chunk &chunk = summaryChunkFor(slot);
+        const RawLevelCodec::Code code = chunk.codec.encode(summaries.nextSlot(), value.value, raw,
+                                                            level, from.codec.learnedRatio());
+        summaries.pushBack({ quint32(slot - chunk.base), value.value, value.value, value.value,
+                             offset, offset, code.level, 1, code.exception, gapAfter });
     }
     values.popFront();
 }
@@ -116,35 +177,40 @@ void ChannelHistory::fold()
 void ChannelHistory::forget(qint64 nowMs)
 {
     const qint64 cutoff = nowMs - keptHours * msPerHour;
-    while (!summaries.isEmpty()
-           && summaries.front().startMs + summaries.front().lastOffsetMs < cutoff)
+    while (!summaries.isEmpty() && summaryStartMs(0) + summaries[0].lastOffsetMs < cutoff)
         summaries.popFront();
     while (!gapRing.isEmpty() && gapRing.front().endMs < cutoff)
         gapRing.popFront();
 }
 
-HistoryRow ChannelHistory::rowAt(std::size_t index) const
+HistoryRow ChannelHistory::rowAt(std::size_t index, RawAndLevel rawAndLevel) const
 {
     HistoryRow row;
     if (index < summaries.size()) {
         const Summary &summary = summaries[index];
-        row.firstMs = summary.startMs + summary.firstOffsetMs;
-        row.lastMs = summary.startMs + summary.lastOffsetMs;
-        row.lastRaw = summary.lastRaw;
+        const qint64 start = summaryStartMs(index);
+        row.firstMs = start + summary.firstOffsetMs;
+        row.lastMs = start + summary.lastOffsetMs;
+        if (rawAndLevel == RawAndLevel::Decoded)
+            summaries.chunkOf(index).codec.decode(summaries.slotOf(index), summary.last,
+                                                  { summary.levelCode, bool(summary.exception) },
+                                                  &row.lastRaw, &row.level);
         row.min = summary.min;
         row.max = summary.max;
         row.last = summary.last;
-        row.level = summary.level;
         row.count = summary.count;
         row.summary = true;
         row.gapAfter = summary.gapAfter;
         return row;
     }
-    const Value &value = values[index - summaries.size()];
-    row.firstMs = row.lastMs = value.ms;
-    row.lastRaw = value.raw;
+    const std::size_t i = index - summaries.size();
+    const Value &value = values[i];
+    row.firstMs = row.lastMs = valueMs(i);
+    if (rawAndLevel == RawAndLevel::Decoded)
+        values.chunkOf(i).codec.decode(values.slotOf(i), value.value,
+                                       { value.levelCode, bool(value.exception) }, &row.lastRaw,
+                                       &row.level);
     row.min = row.max = row.last = value.value;
-    row.level = value.level;
     row.gapAfter = value.gapAfter;
     return row;
 }
@@ -152,19 +218,21 @@ HistoryRow ChannelHistory::rowAt(std::size_t index) const
 std::size_t ChannelHistory::firstRowEndingFrom(qint64 ms) const
 {
     const std::size_t summary = summaries.firstNotBefore(
-        [ms](const Summary &s) { return s.startMs + s.lastOffsetMs < ms; });
+        [this, ms](std::size_t i) { return summaryStartMs(i) + summaries[i].lastOffsetMs < ms; });
     if (summary < summaries.size())
         return summary;
-    return summaries.size() + values.firstNotBefore([ms](const Value &v) { return v.ms < ms; });
+    return summaries.size()
+        + values.firstNotBefore([this, ms](std::size_t i) { return valueMs(i) < ms; });
 }
 
 std::size_t ChannelHistory::firstRowStartingAfter(qint64 ms) const
 {
     const std::size_t summary = summaries.firstNotBefore(
-        [ms](const Summary &s) { return s.startMs + s.firstOffsetMs <= ms; });
+        [this, ms](std::size_t i) { return summaryStartMs(i) + summaries[i].firstOffsetMs <= ms; });
     if (summary < summaries.size())
         return summary;
-    return summaries.size() + values.firstNotBefore([ms](const Value &v) { return v.ms <= ms; });
+    return summaries.size()
+        + values.firstNotBefore([this, ms](std::size_t i) { return valueMs(i) <= ms; });
 }
 
 QVector<HistoryRow> ChannelHistory::rows(qint64 fromMs, qint64 toMs) const
@@ -197,7 +265,7 @@ QVector<TracePoint> ChannelHistory::trace(qint64 fromMs, qint64 toMs, int pixelW
         return {};
     bool gapBefore = false;
     for (std::size_t i = from; i < to; ++i) {
-        const HistoryRow row = rowAt(i);
+        const HistoryRow row = rowAt(i, RawAndLevel::Skipped);
         builder.add(row, gapBefore);
         gapBefore = row.gapAfter;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/ChunkQueue.h"
 #include "history/HistoryRecords.h"
 #include "history/Ring.h"
 
@@ -8,9 +9,12 @@
 
 // What one channel measured over the last hours: the values of the last hour one by one,
 // older ones as the lowest, highest and last value of each 10 s slot, and the gaps, when
-// the channel had no values (not logged in, stale, error answers). Memory is bounded: a
-// channel at 10 values a second takes about 1 MiB for 12 hours however long it runs, and no
-// channel more than 1.2 MiB, whatever its rate and its gaps.
+// the channel had no values (not logged in, stale, error answers). Memory is bounded: a value
+// takes 8 bytes and a slot 24, in chunks that come and go with them (see ChunkQueue), each
+// chunk working its raw values and levels back from the display values (RawLevelCodec), so a
+// channel at 10 values a second takes about 0.39 MiB for 12 hours however long it runs.
+// Raw values that do not come back bit for bit are kept beside their chunk, 16 bytes each:
+// no channel takes more than 1.25 MiB, whatever its rate, its raw values and its gaps.
 //
 // The channel's code appends each value as it takes it and begins a gap when the value
 // stops being current; trend windows read it for drawing and export and follow `changed`.
@@ -64,42 +68,53 @@ signals:
     void changed();
 
 private:
+    // A value in 8 bytes: its time from its chunk's base, its display value, and its raw
+    // value and level in its chunk's codec.
     struct Value
     {
-        qint64 ms;
-        double raw;
         float value;
-        qint32 level : 31; // numbers beyond +-2^30 are kept at that bound
+        quint32 offsetMs : 26; // 18.6 h: the chunk's base moves up before the offsets overflow
+        quint32 levelCode : 4;
+        quint32 exception : 1;
         quint32 gapAfter : 1;
     };
+    // A 10 s slot in 24 bytes; its last value's raw value and level in its chunk's codec.
     struct Summary
     {
-        qint64 startMs; // the start of its 10 s slot
-        double lastRaw;
+        quint32 slot; // the slot's number (its start / slotMs) from its chunk's base
         float min;
         float max;
         float last;
-        qint32 level;
-        quint32 count : 31;
+        quint32 firstOffsetMs : 14; // from the slot's start
+        quint32 lastOffsetMs : 14;
+        quint32 levelCode : 4;
+        quint32 count : 30;
+        quint32 exception : 1;
         quint32 gapAfter : 1; // a gap began after one of its values
-        quint16 firstOffsetMs; // from startMs
-        quint16 lastOffsetMs;
     };
+    using Values = ChunkQueue<Value, 512>;
+    using Summaries = ChunkQueue<Summary, 256>;
 
     qint64 at(qint64 ms) const { return std::max(ms, newest); }
     void makeRoom(qint64 nowMs);
+    Values::Chunk &chunkFor(qint64 ms);
+    Summaries::Chunk &summaryChunkFor(qint64 slot);
     void fold();
     void forget(qint64 nowMs);
 
     // The rows of summaries and values as one sequence, summaries first.
     std::size_t rowCount() const { return summaries.size() + values.size(); }
-    HistoryRow rowAt(std::size_t index) const;
+    // A trace draws neither raw values nor levels, so it need not work them back.
+    enum class RawAndLevel { Decoded, Skipped };
+    HistoryRow rowAt(std::size_t index, RawAndLevel rawAndLevel = RawAndLevel::Decoded) const;
+    qint64 valueMs(std::size_t index) const;
+    qint64 summaryStartMs(std::size_t index) const;
     std::size_t firstRowEndingFrom(qint64 ms) const;
     std::size_t firstRowStartingAfter(qint64 ms) const;
 
     const int keptHours;
-    Ring<Value> values;
-    Ring<Summary> summaries;
+    Values values;
+    Summaries summaries;
     Ring<HistoryGap> gapRing;
     qint64 newest = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 // A queue of fixed-size records in time order, bounded by `limit`: the storage grows by
@@ -28,16 +29,18 @@ public:
     T &back() { return (*this)[count - 1]; }
 
     // Only while the ring is not full.
-    void pushBack(const T &record)
+    void pushBack(T record)
     {
         if (count == items.size())
             grow();
-        items[slot(count)] = record;
+        items[slot(count)] = std::move(record);
         ++count;
     }
 
+    // The record left behind is reset, so that one that owns storage gives it back now.
     void popFront()
     {
+        items[head] = T();
         head = slot(1);
         --count;
     }
@@ -75,7 +78,7 @@ private:
         std::vector<T> bigger;
         bigger.reserve(size);
         for (std::size_t i = 0; i < count; ++i)
-            bigger.push_back((*this)[i]);
+            bigger.push_back(std::move((*this)[i]));
         bigger.resize(size);
         items.swap(bigger);
         head = 0;

@@ -1,9 +1,12 @@
+#include "PlainHistory.h"
 #include "history/ChannelHistory.h"
 
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <malloc.h>
 
 namespace {
 
@@ -121,11 +124,121 @@ Stream everySecond(int count, const std::function<double(int)> &v)
     return stream;
 }
 
+// One step of a stream given in full: a value as the channel took it, or a gap's beginning.
+struct Sample
+{
+    qint64 ms;
+    double raw;
+    double value;
+    int level;
+    bool isGap = false;
+    GapReason reason = GapReason::Stale;
+};
+
+using Samples = QVector<Sample>;
+
+template<typename History> void play(History &history, const Samples &samples)
+{
+    for (const Sample &sample : samples) {
+        if (sample.isGap)
+            history.beginGap(sample.ms, sample.reason);
+        else
+            history.append(sample.ms, sample.raw, sample.value, sample.level);
+    }
+}
+
+// A counter of full scale `fullScale`: whole counts, shown as the channel scales them.
+Sample counted(qint64 ms, double counts, double fullScale = 1000.0, int level = 1)
+{
+    return { ms, counts, counts / fullScale * 10.0, level };
+}
+
+double wander(qint64 ms)
+{
+    return 500.0 + 300.0 * std::sin(double(ms) * 2e-7) + 20.0 * std::sin(double(ms) * 7e-4);
+}
+
+// `count` counts, `stepMs` apart from t0.
+Samples counter(int count, qint64 stepMs, double fullScale = 1000.0)
+{
+    Samples samples;
+    for (int i = 0; i < count; ++i) {
+        const qint64 ms = t0 + i * stepMs;
+        const double counts = std::round(wander(ms));
+        samples << counted(ms, counts, fullScale, counts < 600.0 ? 1 : 2);
+    }
+    return samples;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The first field in which two rows differ, empty when none does.
+QString difference(const HistoryRow &kept, const HistoryRow &plain)
+{
+    const QString at = QStringLiteral(" at %1: ").arg(kept.lastMs - t0);
+    if (kept.firstMs != plain.firstMs || kept.lastMs != plain.lastMs)
+        return QStringLiteral("times %1-%2 against %3-%4")
+            .arg(kept.firstMs - t0)
+            .arg(kept.lastMs - t0)
+            .arg(plain.firstMs - t0)
+            .arg(plain.lastMs - t0);
+    if (!sameBits(kept.lastRaw, plain.lastRaw))
+        return QStringLiteral("raw") + at
+            + QStringLiteral("%1 against %2")
+                  .arg(QString::number(kept.lastRaw, 'g', 17),
+                       QString::number(plain.lastRaw, 'g', 17));
+    if (kept.level != plain.level)
+        return QStringLiteral("level") + at
+            + QStringLiteral("%1 against %2").arg(kept.level).arg(plain.level);
+    if (kept.min != plain.min || kept.max != plain.max || kept.last != plain.last
+        || kept.count != plain.count || kept.summary != plain.summary
+        || kept.gapAfter != plain.gapAfter)
+        return QStringLiteral("values, count or marks") + at;
+    return QString();
+}
+
+QString difference(const HistoryGap &kept, const HistoryGap &plain)
+{
+    return kept.beginMs == plain.beginMs && kept.endMs == plain.endMs && kept.reason == plain.reason
+        ? QString()
+        : QStringLiteral("gap at %1").arg(kept.beginMs - t0);
+}
+
+QString difference(const TracePoint &kept, const TracePoint &plain)
+{
+    return kept.atMs == plain.atMs && kept.firstMs == plain.firstMs && kept.lastMs == plain.lastMs
+            && kept.min == plain.min && kept.max == plain.max && kept.last == plain.last
+            && kept.breakAfter == plain.breakAfter
+        ? QString()
+        : QStringLiteral("point at %1").arg(kept.atMs - t0);
+}
+
+template<typename T> QString difference(const QVector<T> &kept, const QVector<T> &plain)
+{
+    if (kept.size() != plain.size())
+        return QStringLiteral("%1 against %2 records").arg(kept.size()).arg(plain.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        const QString found = difference(kept.at(i), plain.at(i));
+        if (!found.isEmpty())
+            return QStringLiteral("record %1: ").arg(i) + found;
+    }
+    return QString();
+}
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
 constexpr qint64 hourMs = 3600 * 1000;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Stream)
+Q_DECLARE_METATYPE(Samples)
 
 // A channel's history: what a stream of values and gaps leaves in it, what a trace of some
 // width draws of it, and that it stays within its memory however long it runs.
@@ -142,6 +255,9 @@ private slots:
     void boundedOverASoak();
     void fastChannelKeepsItsLatestValues();
     void flappingChannelStaysBounded();
+    void asKeptPlainly_data();
+    void asKeptPlainly();
+    void twelveHoursAtTenASecondFitTheirBudget();
 };
 
 void HistoryTest::kept_data()
@@ -295,7 +411,9 @@ void HistoryTest::twelveHoursDrawAsFewThousandPoints()
 }
 
 // Two days at 10 values a second, with an outage every ten minutes: once the history is full
-// (12 h) its storage is what it stays at, within the 1.5 MiB a channel may take.
+// (12 h) its storage grows no more, within the 1.5 MiB a channel may take. The storage comes
+// in chunks, so it may move by a chunk as the hour's values come and go, never above what the
+// first full half-day took. (Raw values of many digits, as here, are kept beside the chunks.)
 void HistoryTest::boundedOverASoak()
 {
     ChannelHistory history(12);
@@ -309,11 +427,14 @@ void HistoryTest::boundedOverASoak()
                 continue;
             const double v = 5.0 + std::sin(double(ms) * 1e-5);
             history.append(ms, v * 100.0, v, 1);
+            if (hour >= 12 && hour < 24)
+                bytesWhenFull = std::max(bytesWhenFull, history.bytesUsed());
+            else if (hour >= 24 && history.bytesUsed() > bytesWhenFull)
+                QFAIL(qPrintable(QStringLiteral("%1 bytes after %2 h, %3 when full")
+                                     .arg(history.bytesUsed())
+                                     .arg(hour)
+                                     .arg(bytesWhenFull)));
         }
-        if (hour == 11)
-            bytesWhenFull = history.bytesUsed();
-        if (hour >= 11)
-            QCOMPARE(history.bytesUsed(), bytesWhenFull);
     }
     QVERIFY2(bytesWhenFull <= 3 * 512 * 1024, qPrintable(QString::number(bytesWhenFull)));
     const QVector<HistoryRow> rows = history.rows(history.oldestMs(), history.newestMs());
@@ -363,6 +484,164 @@ void HistoryTest::flappingChannelStaysBounded()
     QVERIFY(!old.isEmpty());
     QVERIFY(
         std::all_of(old.cbegin(), old.cend(), [](const HistoryRow &row) { return row.gapAfter; }));
+}
+
+// Every stream leaves the same rows, gaps and traces as a history that keeps each value and
+// summary whole: rates below, at and beyond the hour's limit, gaps, a clock set back, the
+// fold after the hour and the forgetting after 12 h, a scale changed on the way, levels
+// beyond a chunk's table, and raw values that cannot be worked back from the display value.
+void HistoryTest::asKeptPlainly_data()
+{
+    QTest::addColumn<Samples>("samples");
+    QTest::newRow("10 a second for 2 h: the first hour folded") << counter(72000, 100);
+    QTest::newRow("one a second for 14 h: the oldest slots forgotten") << counter(50400, 1000);
+    QTest::newRow("100 a second for 20 min: the oldest beyond 36 000 folded")
+        << counter(120000, 10);
+    // The 512 values of a chunk span 25.6 h, its offsets 18.6 h.
+    QTest::newRow("one every 3 min for 22 h: a chunk older than its offsets reach")
+        << counter(450, 180000);
+    QTest::newRow("one every 3 min for 48 h") << counter(960, 180000);
+    Samples zeroFirst = counter(2000, 100);
+    zeroFirst.prepend({ t0 - 200, 0.0, 0.0, 1 });
+    zeroFirst.prepend({ t0 - 300, 0.0, 0.5, 1 });
+    QTest::newRow("raw zero before the ratio is known") << zeroFirst;
+    Samples leap = counter(80000, 100);
+    for (int i = 40000; i < leap.size(); ++i)
+        leap[i].ms += qint64(1600 * 8766) * hourMs; // beyond a chunk's slot numbers
+    QTest::newRow("the clock moved on by 1 600 years") << leap;
+    Samples gapped;
+    for (const Sample &sample : counter(54000, 100)) {
+        const qint64 intoFiveMinutes = (sample.ms - t0) % (300 * 1000);
+        if (intoFiveMinutes == 60 * 1000) {
+            const auto reason = GapReason((sample.ms - t0) / (300 * 1000) % 5);
+            gapped << Sample { sample.ms, 0.0, 0.0, 0, true, reason };
+            gapped << Sample { sample.ms + 50, 0.0, 0.0, 0, true, GapReason::Stale };
+        }
+        if (intoFiveMinutes < 60 * 1000 || intoFiveMinutes > 64 * 1000)
+            gapped << sample;
+    }
+    QTest::newRow("gaps of 4 s every 5 min, every reason") << gapped;
+    Samples setBack = counter(45000, 100);
+    for (int i = 20000; i < setBack.size(); ++i)
+        setBack[i].ms -= i < 30000 ? 30000 : 3 * hourMs;
+    setBack.insert(25000, { setBack[25000].ms - 5000, 0.0, 0.0, 0, true, GapReason::Stale });
+    QTest::newRow("the clock set back by 30 s and by 3 h") << setBack;
+    Samples rescaled = counter(50000, 100);
+    for (int i = 20000; i < rescaled.size(); ++i)
+        rescaled[i] = counted(rescaled[i].ms, rescaled[i].raw, 2500.0, rescaled[i].level);
+    QTest::newRow("full scale changed after 33 min") << rescaled;
+    Samples levels = counter(45000, 100);
+    for (int i = 0; i < levels.size(); ++i)
+        levels[i].level = i % 997 == 0 ? std::numeric_limits<int>::min() + i : (i / 7) % 40 - 3;
+    QTest::newRow("40 levels and some beyond the kept bound") << levels;
+    Samples odd = counter(45000, 100);
+    for (int i = 0; i < odd.size(); ++i) {
+        Sample &sample = odd[i];
+        switch (i % 11) {
+        case 1: // many digits
+            sample.raw = sample.value * 100.0 + 1e-9;
+            break;
+        case 3:
+            sample.raw = i % 2 ? qQNaN() : std::numeric_limits<double>::infinity();
+            break;
+        case 5:
+            sample.raw = -0.0;
+            sample.value = 0.0;
+            break;
+        case 7: // decimals, and a raw value for a zero display value
+            sample.raw = i % 2 ? sample.raw + 0.25 : 3.0;
+            sample.value = i % 2 ? sample.raw / 100.0 : 0.0;
+            break;
+        case 9: // beyond the float range, and a number that is no value
+            sample.raw = 1e300;
+            sample.value = i % 2 ? 1e298 : qQNaN();
+            break;
+        default:
+            break;
+        }
+    }
+    QTest::newRow("raw values that do not work back, every 11th in some way") << odd;
+    Samples decimals;
+    for (int i = 0; i < 45000; ++i) {
+        const double raw = std::round(wander(t0 + i * 100) * 1000.0) / 1000.0;
+        decimals << counted(t0 + i * 100, raw, 20.0, 0);
+    }
+    QTest::newRow("raw values with three decimals") << decimals;
+}
+
+void HistoryTest::asKeptPlainly()
+{
+    QFETCH(Samples, samples);
+    ChannelHistory history(12);
+    PlainHistory plain(12);
+    play(history, samples);
+    play(plain, samples);
+    const qint64 oldest = history.oldestMs();
+    const qint64 newest = history.newestMs();
+    const qint64 middle = oldest + (newest - oldest) / 2;
+    const QVector<QPair<qint64, qint64>> ranges {
+        { oldest, newest },
+        { newest - 10 * 60 * 1000, newest },
+        { newest - hourMs - 123456, newest - hourMs + 654321 }, // the summaries' end
+        { middle, middle + 77777 },
+        { oldest - hourMs, oldest - 1 },
+    };
+    for (const auto &range : ranges) {
+        const QString where
+            = QStringLiteral(" in %1..%2: ").arg(range.first - t0).arg(range.second - t0);
+        const QString rows = difference(history.rows(range.first, range.second),
+                                        plain.rows(range.first, range.second));
+        QVERIFY2(rows.isEmpty(), qPrintable(QStringLiteral("rows") + where + rows));
+        const QString gaps = difference(history.gaps(range.first, range.second),
+                                        plain.gaps(range.first, range.second));
+        QVERIFY2(gaps.isEmpty(), qPrintable(QStringLiteral("gaps") + where + gaps));
+        for (const int width : { 300, 1920, 1000000 }) {
+            const QString trace = difference(history.trace(range.first, range.second, width),
+                                             plain.trace(range.first, range.second, width));
+            QVERIFY2(trace.isEmpty(),
+                     qPrintable(QStringLiteral("trace %1 px").arg(width) + where + trace));
+        }
+    }
+    QVERIFY(!history.rows(oldest, newest).isEmpty());
+}
+
+// The budget of a channel: 12 h at 10 values a second (whole counts, as a counter sends
+// them) in at most 0.45 MiB, as the history reserves it and as the heap grew while it
+// filled; full after 13 h (12 h of slots beyond the hour), and no more over the next 12 h.
+void HistoryTest::twelveHoursAtTenASecondFitTheirBudget()
+{
+    constexpr qint64 budget = 450 * 1024 * 1024 / 1000;
+    const std::size_t heapBefore = heapInUse();
+    auto history = std::make_unique<ChannelHistory>(12);
+    qint64 ms = t0;
+    const auto fill = [&](int hours, qint64 *mostBytes) {
+        for (int i = 0; i < hours * 36000; ++i, ms += 100) {
+            const double counts = std::round(wander(ms));
+            history->append(ms, counts, counts / 100.0, counts < 600.0 ? 1 : 2);
+            *mostBytes = std::max(*mostBytes, history->bytesUsed());
+        }
+    };
+    qint64 twelveHours = 0;
+    fill(12, &twelveHours);
+    QVERIFY2(twelveHours <= budget, qPrintable(QString::number(twelveHours)));
+    qint64 whenFull = 0;
+    fill(2, &whenFull);
+    const qint64 heap = qint64(heapInUse() - heapBefore);
+    QVERIFY2(whenFull <= budget, qPrintable(QString::number(whenFull)));
+    // The heap holds about what the history counts. A sanitizer's heap is not glibc's, and
+    // mallinfo2 sees nothing of it.
+    const bool heapSeen = heap > 0;
+    if (heapSeen)
+        QVERIFY2(
+            heap <= budget && heap >= history->bytesUsed() - 4096,
+            qPrintable(QStringLiteral("%1 heap, %2 counted").arg(heap).arg(history->bytesUsed())));
+    qint64 later = 0;
+    fill(12, &later);
+    QVERIFY2(later <= whenFull, qPrintable(QStringLiteral("%1 > %2").arg(later).arg(whenFull)));
+    // The heap's own bookkeeping beside the chunks takes a few bytes each.
+    if (heapSeen)
+        QVERIFY2(qint64(heapInUse() - heapBefore) <= whenFull + 4096,
+                 qPrintable(QString::number(qint64(heapInUse() - heapBefore))));
 }
 
 QTEST_MAIN(HistoryTest)
