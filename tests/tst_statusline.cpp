@@ -46,6 +46,26 @@ bool shownWhole(const QLabel *label, const QString &text, const QWidget &window)
         && label->fontMetrics().horizontalAdvance(text) <= room && window.rect().contains(place);
 }
 
+// In the window's picture, the label's text is drawn to its last character: the last digits
+// of the state leave ink where they end, inside the window.
+bool inkedToItsEnd(const QLabel *label, const QString &text, QWidget &window)
+{
+    const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect contents = label->contentsRect();
+    const int end
+        = contents.left() + label->margin() + label->fontMetrics().horizontalAdvance(text);
+    const QPoint from = label->mapTo(
+        &window, QPoint(end - label->fontMetrics().averageCharWidth(), contents.top()));
+    const QPoint to = label->mapTo(&window, QPoint(end, contents.bottom()));
+    for (int y = from.y(); y <= to.y(); ++y) {
+        for (int x = from.x(); x <= to.x(); ++x) {
+            if (picture.rect().contains(x, y) && qGray(picture.pixel(x, y)) < 100)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The counts by edge of the cue's text add up to `hidden`, and one of `arrows` is among them.
 bool countedByEdge(const QString &cue, int hidden, const QString &arrows)
 {
@@ -140,6 +160,7 @@ void StatusLineTest::floodLeavesTheConnectionWhole()
                                              .arg(alarms->width())
                                              .arg(alarms->text())),
                               2000);
+    QVERIFY(inkedToItsEnd(connection, state, window));
 
     // The most recent alarms first, as many as fit, and the count of the others.
     const QRegularExpressionMatch more
