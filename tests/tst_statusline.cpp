@@ -54,6 +54,9 @@ bool inkedToItsEnd(const QLabel *label, const QString &text, QWidget &window)
     const QRect contents = label->contentsRect();
     const int end
         = contents.left() + label->margin() + label->fontMetrics().horizontalAdvance(text);
+    // Ink beyond the label would be another label's.
+    if (end > contents.right() + 1)
+        return false;
     const QPoint from = label->mapTo(
         &window, QPoint(end - label->fontMetrics().averageCharWidth(), contents.top()));
     const QPoint to = label->mapTo(&window, QPoint(end, contents.bottom()));
