@@ -527,8 +527,8 @@ void HistoryTest::asKeptPlainly_data()
     setBack.insert(25000, { setBack[25000].ms - 5000, 0.0, 0.0, 0, true, GapReason::Stale });
     QTest::newRow("the clock set back by 30 s and by 3 h") << setBack;
     Samples rescaled = counter(50000, 100);
-    for (int i = 20000; i < rescaled.size(); ++i)
-        rescaled[i] = counted(rescaled[i].ms, rescaled[i].raw, 2500.0, rescaled[i].level);
+    for (auto sample = rescaled.begin() + 20000; sample != rescaled.end(); ++sample)
+        *sample = counted(sample->ms, sample->raw, 2500.0, sample->level);
     QTest::newRow("full scale changed after 33 min") << rescaled;
     Samples levels = counter(45000, 100);
     for (int i = 0; i < levels.size(); ++i)
