@@ -65,9 +65,8 @@ void ShiftReportDialog::accept()
                              tr("The configuration names no \"Journal File\" to report from."));
         return;
     }
-    const QString path
-        = SaveDialog::askPath(this, title, ShiftReport::defaultOutput(),
-                              tr("PDF (*.pdf);;HTML (*.html)"));
+    const QString path = SaveDialog::askPath(this, title, ShiftReport::defaultOutput(),
+                                             tr("PDF (*.pdf);;HTML (*.html)"));
     if (path.isEmpty())
         return;
     const QString failure = ShiftReport::write(journal, from->dateTime(), to->dateTime(), path);

@@ -44,7 +44,8 @@ QString list(const QStringList &items, const QString &whenEmpty)
 {
     if (items.isEmpty())
         return QStringLiteral("<p>%1</p>\n").arg(escaped(whenEmpty));
-    return QStringLiteral("<ul>\n<li>%1</li>\n</ul>\n").arg(items.join(QStringLiteral("</li>\n<li>")));
+    return QStringLiteral("<ul>\n<li>%1</li>\n</ul>\n")
+        .arg(items.join(QStringLiteral("</li>\n<li>")));
 }
 
 QString section(const QString &title)
@@ -58,9 +59,9 @@ QString span(const ShiftStatistics::Span &each)
     if (each.open)
         return escaped(QStringLiteral("%1 from %2, not ended by the end of the period")
                            .arg(what, when(each.beginMs)));
-    return escaped(QStringLiteral("%1 from %2 to %3 (%4)")
-                       .arg(what, when(each.beginMs), when(each.endMs),
-                            duration(each.endMs - each.beginMs)));
+    return escaped(
+        QStringLiteral("%1 from %2 to %3 (%4)")
+            .arg(what, when(each.beginMs), when(each.endMs), duration(each.endMs - each.beginMs)));
 }
 
 QString heldItem(const ShiftStatistics::Held &each, bool withReason)
@@ -73,9 +74,9 @@ QString heldItem(const ShiftStatistics::Held &each, bool withReason)
         parts.append(escaped(QStringLiteral("priority %1").arg(each.priority)));
     parts.append(escaped(QStringLiteral("%1 since %2").arg(each.state, when(each.sinceMs))));
     if (withReason)
-        parts.append(escaped(QStringLiteral("reason: %1")
-                                 .arg(each.reason.isEmpty() ? QStringLiteral("none given")
-                                                            : each.reason)));
+        parts.append(
+            escaped(QStringLiteral("reason: %1")
+                        .arg(each.reason.isEmpty() ? QStringLiteral("none given") : each.reason)));
     return text + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
@@ -105,14 +106,15 @@ QString html(const ShiftStatistics &stats, const QString &journalPath, const QSt
     QString text = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
                                   "<title>Shift report</title></head><body>\n"
                                   "<h1>Shift report</h1>\n");
-    text += paragraph(QStringLiteral("Period"),
-                      escaped(QStringLiteral("%1 to %2").arg(when(stats.fromMs), when(stats.toMs))));
+    text
+        += paragraph(QStringLiteral("Period"),
+                     escaped(QStringLiteral("%1 to %2").arg(when(stats.fromMs), when(stats.toMs))));
     text += paragraph(QStringLiteral("Journal"), escaped(journalPath));
     text += paragraph(QStringLiteral("Operators"),
-                      escaped(!stats.operatorsKnown        ? notRecorded(QStringLiteral("operators"))
-                                  : stats.operators.isEmpty() ? QStringLiteral("none signed in")
-                                                              : stats.operators.join(
-                                                                  QStringLiteral(", "))));
+                      escaped(!stats.operatorsKnown ? notRecorded(QStringLiteral("operators"))
+                                  : stats.operators.isEmpty()
+                                  ? QStringLiteral("none signed in")
+                                  : stats.operators.join(QStringLiteral(", "))));
 
     text += section(QStringLiteral("Alarms per priority"));
     text += paragraph(QStringLiteral("Alarms entered"), QString::number(stats.entered));
@@ -132,7 +134,7 @@ QString html(const ShiftStatistics &stats, const QString &journalPath, const QSt
         const qint64 begin = stats.fromMs + qint64(i) * 3600 * 1000;
         hours.append(escaped(QStringLiteral("%1: %2")
                                  .arg(QDateTime::fromMSecsSinceEpoch(begin).toString(
-                                          QStringLiteral("yyyy-MM-dd HH:mm")))
+                                     QStringLiteral("yyyy-MM-dd HH:mm")))
                                  .arg(stats.perHour.at(i))));
     }
     text += list(hours, QString());
@@ -154,25 +156,24 @@ QString html(const ShiftStatistics &stats, const QString &journalPath, const QSt
     text += paragraph(QStringLiteral("Median time to acknowledge"),
                       stats.medianAcknowledgeMs < 0 ? none : duration(stats.medianAcknowledgeMs));
     text += paragraph(QStringLiteral("Longest time to acknowledge"),
-                      stats.longestAcknowledgeMs < 0 ? none
-                                                     : duration(stats.longestAcknowledgeMs));
+                      stats.longestAcknowledgeMs < 0 ? none : duration(stats.longestAcknowledgeMs));
 
     text += section(QStringLiteral("Floods"));
     QStringList floods;
     for (const ShiftStatistics::Span &each : stats.floods)
         floods.append(span(each));
-    text += list(floods, stats.managementKnown ? QStringLiteral("No floods.")
-                                               : notRecorded(QStringLiteral("floods")));
+    text += list(floods,
+                 stats.managementKnown ? QStringLiteral("No floods.")
+                                       : notRecorded(QStringLiteral("floods")));
 
     text += section(QStringLiteral("Chattering channels"));
     QStringList chattering;
     for (const ShiftStatistics::Channel &each : stats.chattering)
-        chattering.append(
-            channelName(each.module, each.address)
-            + escaped(QStringLiteral(": %1 alarms within %2 s, %3 in the period")
-                          .arg(each.count)
-                          .arg(ShiftStatistics::chatterWindowMs / 1000)
-                          .arg(each.entered)));
+        chattering.append(channelName(each.module, each.address)
+                          + escaped(QStringLiteral(": %1 alarms within %2 s, %3 in the period")
+                                        .arg(each.count)
+                                        .arg(ShiftStatistics::chatterWindowMs / 1000)
+                                        .arg(each.entered)));
     text += list(chattering, QStringLiteral("No chattering channels."));
 
     text += section(QStringLiteral("Standing at the end"));
@@ -185,8 +186,9 @@ QString html(const ShiftStatistics &stats, const QString &journalPath, const QSt
     QStringList shelved;
     for (const ShiftStatistics::Held &each : stats.shelved)
         shelved.append(heldItem(each, true));
-    text += list(shelved, stats.managementKnown ? QStringLiteral("No alarms shelved.")
-                                                : notRecorded(QStringLiteral("shelving")));
+    text += list(shelved,
+                 stats.managementKnown ? QStringLiteral("No alarms shelved.")
+                                       : notRecorded(QStringLiteral("shelving")));
 
     text += section(QStringLiteral("Monitor outages"));
     QStringList outages;
@@ -249,8 +251,8 @@ bool writeHtml(QIODevice &device, const ShiftStatistics &stats, const QString &j
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     chart(stats).save(&buffer, "PNG");
-    const QString source = QStringLiteral("data:image/png;base64,")
-        + QString::fromLatin1(png.toBase64());
+    const QString source
+        = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     const QByteArray bytes = html(stats, journalPath, source).toUtf8();
     return device.write(bytes) == bytes.size();
 }

@@ -11,7 +11,6 @@ namespace {
 const QString enteredWord = AlarmEvent::kindText(AlarmEvent::Kind::Entered);
 const QString left = AlarmEvent::kindText(AlarmEvent::Kind::Left);
 const QString acknowledgedWord = AlarmEvent::kindText(AlarmEvent::Kind::Acknowledged);
-const QString changed = QStringLiteral("changed");
 const QString shelvedWord = QStringLiteral("shelved");
 const QString unshelved = QStringLiteral("unshelved");
 const QString outOfService = QStringLiteral("out of service");
@@ -141,13 +140,15 @@ ShiftStatistics ShiftStatistics::of(const JournalRows &journal, qint64 fromMs, q
         AlarmState &alarm = alarms[row.module + QLatin1Char('\n') + row.address];
         alarm.module = row.module;
         alarm.address = row.address;
+        // Any row of the channel tells its priority as it is then ("changed" rows too).
+        if (!row.priority.isEmpty())
+            alarm.priority = row.priority;
         if (event == enteredWord) {
             if (!alarm.active)
                 alarm.sinceMs = t;
             alarm.active = true;
             alarm.acknowledged = false;
             alarm.levelName = row.levelName;
-            alarm.priority = row.priority;
             if (alarm.unacknowledgedSinceMs < 0)
                 alarm.unacknowledgedSinceMs = t;
             if (inPeriod) {
@@ -163,9 +164,6 @@ ShiftStatistics ShiftStatistics::of(const JournalRows &journal, qint64 fromMs, q
             if (inPeriod && alarm.unacknowledgedSinceMs >= 0)
                 acknowledgeTimes.append(t - alarm.unacknowledgedSinceMs);
             alarm.unacknowledgedSinceMs = -1;
-        } else if (event == changed) {
-            if (!row.priority.isEmpty())
-                alarm.priority = row.priority;
         } else if (event == shelvedWord || event == outOfService) {
             alarm.setAside = event;
             alarm.reason = row.comment;
