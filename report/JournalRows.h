@@ -26,7 +26,8 @@ struct JournalRows
     QVector<JournalRow> rows;
     bool hasPriority = false;
     bool hasOperator = false;
-    // Shelving, services and floods came into the journal with its priorities.
+    // Shelving, services, floods and the monitor's own rows came into the journal with its
+    // priorities.
     bool tellsManagement() const { return hasPriority; }
 
     // Reads the file at `path` (RFC 4180, UTF-8, a header first). False, with the reason in

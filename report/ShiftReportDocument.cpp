@@ -80,6 +80,11 @@ QString heldItem(const ShiftStatistics::Held &each, bool withReason)
     return text + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
+QString alarms(int count)
+{
+    return count == 1 ? QStringLiteral("1 alarm") : QStringLiteral("%1 alarms").arg(count);
+}
+
 QString notRecorded(const QString &what)
 {
     return QStringLiteral("unknown (the journal records no %1)").arg(what);
@@ -142,8 +147,8 @@ QString html(const ShiftStatistics &stats, const QString &journalPath, const QSt
     text += section(QStringLiteral("Bad actors"));
     QStringList actors;
     for (const ShiftStatistics::Channel &each : stats.badActors)
-        actors.append(channelName(each.module, each.address)
-                      + QStringLiteral(": %1 alarms").arg(each.count));
+        actors.append(channelName(each.module, each.address) + QStringLiteral(": ")
+                      + alarms(each.count));
     if (actors.isEmpty())
         text += QStringLiteral("<p>No alarms entered.</p>\n");
     else
@@ -194,7 +199,9 @@ QString html(const ShiftStatistics &stats, const QString &journalPath, const QSt
     QStringList outages;
     for (const ShiftStatistics::Span &each : stats.outages)
         outages.append(span(each));
-    text += list(outages, QStringLiteral("No outages."));
+    text += list(outages,
+                 stats.managementKnown ? QStringLiteral("No outages.")
+                                       : notRecorded(QStringLiteral("outages")));
     return text + QStringLiteral("</body></html>\n");
 }
 

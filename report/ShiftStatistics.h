@@ -49,7 +49,7 @@ struct ShiftStatistics
     qint64 toMs = 0;
     bool prioritiesKnown = false;
     bool operatorsKnown = false;
-    bool managementKnown = false; // shelving, services and floods
+    bool managementKnown = false; // shelving, services, floods and outages
 
     QStringList operators; // signed on the rows of the period, in name order
     int entered = 0;

@@ -57,9 +57,9 @@ QString spans(const QVector<ShiftStatistics::Span> &list)
 {
     QStringList texts;
     for (const ShiftStatistics::Span &each : list)
-        texts << QStringLiteral("%1 %2-%3").arg(each.what, clockOf(each.beginMs),
-                                                each.open ? QStringLiteral("open")
-                                                          : clockOf(each.endMs));
+        texts << QStringLiteral("%1 %2-%3")
+                     .arg(each.what, clockOf(each.beginMs),
+                          each.open ? QStringLiteral("open") : clockOf(each.endMs));
     return texts.join(QStringLiteral(", "));
 }
 
@@ -101,9 +101,9 @@ const QMap<QString, Describe> &described()
                   texts << QStringLiteral("%1=%2")
                                .arg(priority.isEmpty() ? QStringLiteral("?") : priority)
                                .arg(count);
-              return QStringLiteral("%1 %2")
-                  .arg(s.prioritiesKnown ? QStringLiteral("known") : QStringLiteral("unknown"),
-                       texts.join(QLatin1Char(';')));
+              return QStringLiteral("%1 %2").arg(s.prioritiesKnown ? QStringLiteral("known")
+                                                                   : QStringLiteral("unknown"),
+                                                 texts.join(QLatin1Char(';')));
           } },
         { QStringLiteral("operators"),
           [](const ShiftStatistics &s) {
@@ -123,8 +123,7 @@ const QMap<QString, Describe> &described()
           [](const ShiftStatistics &s) { return channels(s.chattering); } },
         { QStringLiteral("floods"),
           [](const ShiftStatistics &s) {
-              return (s.managementKnown ? QString() : QStringLiteral("unknown "))
-                  + spans(s.floods);
+              return (s.managementKnown ? QString() : QStringLiteral("unknown ")) + spans(s.floods);
           } },
         { QStringLiteral("outages"), [](const ShiftStatistics &s) { return spans(s.outages); } },
         { QStringLiteral("standing"), [](const ShiftStatistics &s) { return held(s.standing); } },
@@ -196,16 +195,45 @@ void ShiftStatisticsTest::figures_data()
             << rows << false << "bad actors"
             << "C 13/13, B 12/12, K 11/11, J 10/10, I 9/9, H 8/8, G 7/7, F 6/6, E 5/5, D 4/4";
     }
-    QTest::newRow("acknowledged from the first entry not yet acknowledged")
-        << QStringList { "06:00:00|A|entered", "06:00:30|A|left", "06:01:00|A|entered",
-                         "06:03:00|A|acknowledged", "06:10:00|B|entered",
-                         "06:11:00|B|acknowledged" }
-        << false << "acknowledgement"
-        << "2 median 120 longest 180";
+    QTest::newRow("acknowledged from the first entry not yet acknowledged") << QStringList { "06:"
+                                                                                             "00:"
+                                                                                             "00|A|"
+                                                                                             "enter"
+                                                                                             "ed",
+                                                                                             "06:"
+                                                                                             "00:"
+                                                                                             "30|A|"
+                                                                                             "left",
+                                                                                             "06:"
+                                                                                             "01:"
+                                                                                             "00|A|"
+                                                                                             "enter"
+                                                                                             "ed",
+                                                                                             "06:"
+                                                                                             "03:"
+                                                                                             "00|A|"
+                                                                                             "ackno"
+                                                                                             "wledg"
+                                                                                             "ed",
+                                                                                             "06:"
+                                                                                             "10:"
+                                                                                             "00|B|"
+                                                                                             "enter"
+                                                                                             "ed",
+                                                                                             "06:"
+                                                                                             "11:"
+                                                                                             "00|B|"
+                                                                                             "ackno"
+                                                                                             "wledg"
+                                                                                             "ed" }
+                                                                            << false
+                                                                            << "acknowledgement"
+                                                                            << "2 median 120 "
+                                                                               "longest 180";
     QTest::newRow("the median of an odd count is the middle one")
-        << QStringList { "06:00:00|A|entered", "06:00:10|A|acknowledged", "06:10:00|B|entered",
-                         "06:10:20|B|acknowledged", "06:20:00|C|entered",
-                         "06:21:30|C|acknowledged" }
+        << QStringList { "06:00:00|A|entered", "06:00:10|A|acknowledged",
+                         "06:10:00|B|entered", "06:10:20|B|acknowledged",
+                         "06:20:00|C|entered", "06:21:30|C|acknowledged" }
         << false << "acknowledgement"
         << "3 median 20 longest 90";
     QTest::newRow("an entry before the period, acknowledged in it")
@@ -213,20 +241,19 @@ void ShiftStatisticsTest::figures_data()
         << "acknowledgement"
         << "1 median 900 longest 900";
     QTest::newRow("an acknowledgement of no journalled entry, and a second one, tell nothing")
-        << QStringList { "06:05:00|A|acknowledged", "06:10:00|B|entered",
-                         "06:11:00|B|acknowledged", "06:12:00|B|acknowledged" }
+        << QStringList { "06:05:00|A|acknowledged", "06:10:00|B|entered", "06:11:00|B|acknowledged",
+                         "06:12:00|B|acknowledged" }
         << false << "acknowledgement"
         << "1 median 60 longest 60";
     QTest::newRow("three entries within 60 s chatter")
-        << QStringList { "06:00:00|A|entered", "06:00:20|A|left", "06:00:30|A|entered",
-                         "06:00:40|A|left", "06:01:00|A|entered", "06:30:00|A|entered",
+        << QStringList { "06:00:00|A|entered", "06:00:20|A|left",    "06:00:30|A|entered",
+                         "06:00:40|A|left",    "06:01:00|A|entered", "06:30:00|A|entered",
                          "06:00:00|B|entered", "06:00:31|B|entered", "06:01:01|B|entered" }
         << false << "chattering"
         << "A 3/4";
     QTest::newRow("floods that reach into the period")
-        << QStringList { "05:00:00||flood began", "05:10:00||flood ended",
-                         "05:50:00||flood began", "06:02:00||flood ended",
-                         "07:00:00||flood began", "07:02:30||flood ended",
+        << QStringList { "05:00:00||flood began", "05:10:00||flood ended", "05:50:00||flood began",
+                         "06:02:00||flood ended", "07:00:00||flood began", "07:02:30||flood ended",
                          "08:50:00||flood began" }
         << false << "floods"
         << "flood 05:50:00-06:02:00, flood 07:00:00-07:02:30, flood 08:50:00-open";
@@ -242,22 +269,24 @@ void ShiftStatisticsTest::figures_data()
            "connection lost 08:30:00-08:40:00, monitor stopped 08:40:00-open";
     QTest::newRow("standing at the end: active, unacknowledged or not, from before the period")
         << QStringList { "05:00:00|A|entered|High|1", "06:10:00|B|entered|High|2",
-                         "06:11:00|B|acknowledged", "06:20:00|C|entered|Low|3",
-                         "06:21:00|C|left", "06:30:00|D|entered|Low|3", "06:31:00|D|changed||1",
-                         "09:10:00|E|entered|Low|1" }
+                         "06:11:00|B|acknowledged",   "06:20:00|C|entered|Low|3",
+                         "06:21:00|C|left",           "06:30:00|D|entered|Low|3",
+                         "06:31:00|D|changed||1",     "09:10:00|E|entered|Low|1" }
         << false << "standing"
         << "A unacknowledged 05:00:00 1, B acknowledged 06:10:00 2, D unacknowledged 06:30:00 1";
     QTest::newRow("shelved and out of service at the end, with reasons")
-        << QStringList { "06:10:00|A|entered|High|1", "06:12:00|A|shelved||1|bob|pump, swapped",
-                         "06:20:00|B|shelved||2|bob|noise", "06:30:00|B|unshelved||2|bob",
+        << QStringList { "06:10:00|A|entered|High|1",
+                         "06:12:00|A|shelved||1|bob|pump, swapped",
+                         "06:20:00|B|shelved||2|bob|noise",
+                         "06:30:00|B|unshelved||2|bob",
                          "06:40:00|C|out of service||3|ann|calibration",
                          "06:50:00|D|out of service||3|ann|x",
                          "06:55:00|D|returned to service||3|ann" }
         << false << "shelved"
         << "A shelved 06:12:00 1 pump, swapped, C out of service 06:40:00 3 calibration";
     QTest::newRow("a shelved alarm is not standing")
-        << QStringList { "06:10:00|A|entered|High|1", "06:12:00|A|shelved||1|bob|swap" }
-        << false << "standing"
+        << QStringList { "06:10:00|A|entered|High|1", "06:12:00|A|shelved||1|bob|swap" } << false
+        << "standing"
         << "";
 }
 
@@ -272,9 +301,8 @@ void ShiftStatisticsTest::figures()
     QString error;
     QVERIFY2(journalRows.parse(journal(rows, old), &error), qPrintable(error));
     QCOMPARE(journalRows.rows.size(), rows.size());
-    const ShiftStatistics stats
-        = ShiftStatistics::of(journalRows, at(QStringLiteral("06:00:00")),
-                              at(QStringLiteral("09:00:00")));
+    const ShiftStatistics stats = ShiftStatistics::of(journalRows, at(QStringLiteral("06:00:00")),
+                                                      at(QStringLiteral("09:00:00")));
     QVERIFY(described().contains(figure));
     QCOMPARE(described().value(figure)(stats), expected);
 }
