@@ -195,41 +195,41 @@ void ShiftStatisticsTest::figures_data()
             << rows << false << "bad actors"
             << "C 13/13, B 12/12, K 11/11, J 10/10, I 9/9, H 8/8, G 7/7, F 6/6, E 5/5, D 4/4";
     }
-    QTest::newRow("acknowledged from the first entry not yet acknowledged") << QStringList { "06:"
-                                                                                             "00:"
-                                                                                             "00|A|"
-                                                                                             "enter"
-                                                                                             "ed",
-                                                                                             "06:"
-                                                                                             "00:"
-                                                                                             "30|A|"
-                                                                                             "left",
-                                                                                             "06:"
-                                                                                             "01:"
-                                                                                             "00|A|"
-                                                                                             "enter"
-                                                                                             "ed",
-                                                                                             "06:"
-                                                                                             "03:"
-                                                                                             "00|A|"
-                                                                                             "ackno"
-                                                                                             "wledg"
-                                                                                             "ed",
-                                                                                             "06:"
-                                                                                             "10:"
-                                                                                             "00|B|"
-                                                                                             "enter"
-                                                                                             "ed",
-                                                                                             "06:"
-                                                                                             "11:"
-                                                                                             "00|B|"
-                                                                                             "ackno"
-                                                                                             "wledg"
-                                                                                             "ed" }
-                                                                            << false
-                                                                            << "acknowledgement"
-                                                                            << "2 median 120 "
-                                                                               "longest 180";
+    QTest::newRow("acknowledged from the first entry not yet acknowledged")
+        << QStringList { "06:"
+                         "00:"
+                         "00|A|"
+                         "enter"
+                         "ed",
+                         "06:"
+                         "00:"
+                         "30|A|"
+                         "left",
+                         "06:"
+                         "01:"
+                         "00|A|"
+                         "enter"
+                         "ed",
+                         "06:"
+                         "03:"
+                         "00|A|"
+                         "ackno"
+                         "wledg"
+                         "ed",
+                         "06:"
+                         "10:"
+                         "00|B|"
+                         "enter"
+                         "ed",
+                         "06:"
+                         "11:"
+                         "00|B|"
+                         "ackno"
+                         "wledg"
+                         "ed" }
+        << false << "acknowledgement"
+        << "2 median 120 "
+           "longest 180";
     QTest::newRow("the median of an odd count is the middle one")
         << QStringList { "06:00:00|A|entered", "06:00:10|A|acknowledged",
                          "06:10:00|B|entered", "06:10:20|B|acknowledged",
