@@ -74,9 +74,9 @@ void ShiftReportDialogTest::init()
     const QString keyBase = config->writeBeside(QStringLiteral("Pelun.key"), "key0 key1\n");
     config->writeBeside(QStringLiteral("Pelun.ini"),
                         "[General]\nKovra IP=127.0.0.1\nKovra Port="
-                            + QByteArray::number(server->serverPort()) + "\nKey File="
-                            + keyBase.chopped(4).toUtf8() + "\nJournal File=" + journal.toUtf8()
-                            + "\n");
+                            + QByteArray::number(server->serverPort())
+                            + "\nKey File=" + keyBase.chopped(4).toUtf8()
+                            + "\nJournal File=" + journal.toUtf8() + "\n");
 }
 
 QAction *ShiftReportDialogTest::menuAction(Body &window) const
@@ -94,16 +94,13 @@ QAction *ShiftReportDialogTest::menuAction(Body &window) const
 
 void ShiftReportDialogTest::writesTheConfiguredJournalsReport()
 {
-    config->writeBeside(QStringLiteral("journal.csv"),
-                        Csv::line(AlarmEvent::csvHeader()).toUtf8()
-                            + journalLine(QStringLiteral("2026-12-18 05:00:00"),
-                                          QStringLiteral("entered"))
-                            + journalLine(QStringLiteral("2026-12-18 05:01:00"),
-                                          QStringLiteral("acknowledged"))
-                            + journalLine(QStringLiteral("2026-12-18 06:30:00"),
-                                          QStringLiteral("entered"))
-                            + journalLine(QStringLiteral("2026-12-18 06:32:00"),
-                                          QStringLiteral("acknowledged")));
+    config->writeBeside(
+        QStringLiteral("journal.csv"),
+        Csv::line(AlarmEvent::csvHeader()).toUtf8()
+            + journalLine(QStringLiteral("2026-12-18 05:00:00"), QStringLiteral("entered"))
+            + journalLine(QStringLiteral("2026-12-18 05:01:00"), QStringLiteral("acknowledged"))
+            + journalLine(QStringLiteral("2026-12-18 06:30:00"), QStringLiteral("entered"))
+            + journalLine(QStringLiteral("2026-12-18 06:32:00"), QStringLiteral("acknowledged")));
     Monitor monitor(config->path());
     QVERIFY2(monitor.window, qPrintable(monitor.problem));
     QAction *action = menuAction(*monitor.window);
@@ -137,8 +134,9 @@ void ShiftReportDialogTest::missingJournalIsSaid()
     answerPeriod(QStringLiteral("2026-12-18 06:00"), QStringLiteral("2026-12-18 07:00"),
                  [report, &said] { chooseFileAndReadMessage(report, &said); });
     menuAction(*monitor.window)->trigger();
-    QCOMPARE(said,
-             QStringLiteral("cannot read journal file '%1': No such file or directory").arg(journal));
+    QCOMPARE(
+        said,
+        QStringLiteral("cannot read journal file '%1': No such file or directory").arg(journal));
     QVERIFY(!QFile::exists(report));
 }
 
