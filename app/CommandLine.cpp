@@ -82,8 +82,9 @@ CommandLine::CommandLine()
                                        "from the last run, and open it at its fitted size."))
     , shiftReportOption(
           QStringLiteral("shift-report"),
-          QStringLiteral("--shift-report FROM TO: write the shift report of the \"Journal File\" "
-                         "from FROM up to TO, local times as yyyy-MM-ddTHH:mm, as PDF (HTML for "
+          QStringLiteral("Followed by FROM and TO: write the shift report of the "
+                         "\"Journal File\" from FROM up to TO, local times as "
+                         "yyyy-MM-ddTHH:mm, as PDF (HTML for "
                          "an output file ending in .html); connect to nothing and open no "
                          "window. Exit status 1 when the journal cannot be read."))
     , outputOption({ QStringLiteral("o"), QStringLiteral("output") },
