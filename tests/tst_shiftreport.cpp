@@ -56,14 +56,15 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// The program as a tool without a display: no platform named, no X or Wayland display, the
-// times in UTC.
+// The program as a tool that needs no display: no platform named, an X display that does not
+// exist (reaching for it would end the program), no Wayland display; the times in UTC.
 Outcome run(const QString &workDir, const QStringList &arguments)
 {
     QProcess pelun;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
-        environment.remove(QString::fromLatin1(name));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":pelun-no-such-display"));
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), workDir);
     pelun.setProcessEnvironment(environment);
