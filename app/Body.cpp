@@ -4,6 +4,7 @@
 #include "alarm/AlarmSound.h"
 #include "app/AlarmListLabel.h"
 #include "app/OffViewAlarms.h"
+#include "app/ShiftReportDialog.h"
 #include "app/WindowActions.h"
 #include "app/WindowFit.h"
 #include "app/WindowMemory.h"
@@ -67,9 +68,10 @@ Body::Body(Session &session)
     reconnect->setObjectName(QStringLiteral("actionReconnect"));
     reconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(reconnect, &QAction::triggered, &session, &Session::reconnectNow);
-    installWindowActions(
-        this, actionQuit, session.alarms(), { reconnect },
-        { sound->silenceAction(), journalDock->toggleViewAction(), journalDock->exportAction() });
+    installWindowActions(this, actionQuit, session.alarms(), { reconnect },
+                         { sound->silenceAction(), journalDock->toggleViewAction(),
+                           journalDock->exportAction(),
+                           ShiftReportDialog::action(session.settings(), this) });
     // Offered while there is a lost connection to bring back or a supervision to hurry.
     const auto offerReconnect
         = [this, reconnect] { reconnect->setEnabled(this->session.canReconnectNow()); };

@@ -80,6 +80,17 @@ CommandLine::CommandLine()
     , resetWindowOption(QStringLiteral("reset-window"),
                         QStringLiteral("Forget the window's size, place and docks that were kept "
                                        "from the last run, and open it at its fitted size."))
+    , shiftReportOption(
+          QStringLiteral("shift-report"),
+          QStringLiteral("Followed by FROM and TO: write the shift report of the "
+                         "\"Journal File\" from FROM up to TO, local times as "
+                         "yyyy-MM-ddTHH:mm, as PDF (HTML for "
+                         "an output file ending in .html); connect to nothing and open no "
+                         "window. Exit status 1 when the journal cannot be read."))
+    , outputOption({ QStringLiteral("o"), QStringLiteral("output") },
+                   QStringLiteral("The shift report's file; by default \"shift report\" and the "
+                                  "time now, in the working folder."),
+                   QStringLiteral("file name"))
 {
     parser.setApplicationDescription(
         QStringLiteral("Monitor of counter channels on a Kovra message server."));
@@ -87,6 +98,8 @@ CommandLine::CommandLine()
     parser.addOption(checkOption);
     parser.addOption(headlessOption);
     parser.addOption(resetWindowOption);
+    parser.addOption(shiftReportOption);
+    parser.addOption(outputOption);
     parser.addHelpOption();
     parser.addVersionOption();
 }

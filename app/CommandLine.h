@@ -22,6 +22,11 @@ public:
     bool checkRequested() const { return parser.isSet(checkOption); }
     bool headlessRequested() const { return parser.isSet(headlessOption); }
     bool resetWindowRequested() const { return parser.isSet(resetWindowOption); }
+    bool shiftReportRequested() const { return parser.isSet(shiftReportOption); }
+    // The words after the options: FROM and TO of --shift-report.
+    QStringList positionalArguments() const { return parser.positionalArguments(); }
+    // The report's file, or an empty text when none was named.
+    QString outputFile() const { return parser.value(outputOption); }
 
     QString configFile() const { return parser.value(configOption); }
     // The file was named on the command line, rather than taken by default.
@@ -38,4 +43,6 @@ private:
     const QCommandLineOption checkOption;
     const QCommandLineOption headlessOption;
     const QCommandLineOption resetWindowOption;
+    const QCommandLineOption shiftReportOption;
+    const QCommandLineOption outputOption;
 };
