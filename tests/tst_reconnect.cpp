@@ -26,7 +26,7 @@ private slots:
 
 namespace {
 
-constexpr int intervalMs = 500;
+constexpr int intervalMs = 250;
 const QByteArray reconnecting = "Reconnect Interval=" + QByteArray::number(intervalMs) + "\n";
 
 const QRegularExpression setUpFlgon
