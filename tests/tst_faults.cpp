@@ -70,12 +70,13 @@ void FaultsTest::monitorSurvives_data()
         << false;
     QTest::newRow("byte by byte") << QStringList { "byte-by-byte" } << acceptedRecord << 1 << true
                                   << true;
-    QTest::newRow("garbage") << QStringList { "garbage=2" } << fault + "garbage$" << 20 << true
+    // One after every line the server sends: twenty of them come within the first few cycles.
+    QTest::newRow("garbage") << QStringList { "garbage=1" } << fault + "garbage$" << 20 << true
                              << true;
-    QTest::newRow("zero bytes") << QStringList { "zero-bytes=2" } << fault + "zero bytes$" << 20
+    QTest::newRow("zero bytes") << QStringList { "zero-bytes=1" } << fault + "zero bytes$" << 20
                                 << true << true;
     QTest::newRow("overlong lines")
-        << QStringList { "overlong=2" } << fault + "overlong line$" << 20 << true << true;
+        << QStringList { "overlong=1" } << fault + "overlong line$" << 20 << true << true;
     QTest::newRow("bursts of 10000 lines")
         << QStringList { QStringLiteral("burst=%1").arg(burstSize), burstAfter, burstEvery }
         << fault + QStringLiteral("burst of %1 lines$").arg(burstSize) << burstsWatched << true
