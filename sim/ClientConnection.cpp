@@ -15,11 +15,6 @@ QString decoded(const QByteArray &line)
     return QString::fromUtf8(zero < 0 ? line : line.left(zero));
 }
 
-// The first burst comes once the client has had time to set its devices up, then one every
-// few seconds.
-constexpr int firstBurstMs = 2000;
-constexpr int burstIntervalMs = 5000;
-
 // The flood of unknown commands: a few hundred kilobytes every few milliseconds, and never
 // more in all than this, however long the client keeps reading.
 constexpr int floodLinesPerTick = 64;
@@ -76,7 +71,7 @@ void ClientConnection::accept(const QString &name)
     else
         writeLine("Welcome " + name.toUtf8() + '\n');
     if (faults.burstSize > 0 && !channels.isEmpty())
-        burstTimer.start(firstBurstMs);
+        burstTimer.start(faults.burstAfterMs);
     if (faults.noRead)
         stopReading();
 }
@@ -160,7 +155,7 @@ void ClientConnection::slipIn(const QString &what, const QByteArray &bytes)
 
 void ClientConnection::sendBurst()
 {
-    burstTimer.start(burstIntervalMs);
+    burstTimer.start(faults.burstEveryMs);
     if (state != State::Accepted)
         return;
     QByteArray burst;

@@ -66,6 +66,10 @@ bool apply(FaultPlan &plan, const QString &name, const QString &value, bool hasV
         return setCount(plan.overlongEvery, value, hasValue, defaultEvery);
     if (name == QLatin1String("burst"))
         return setCount(plan.burstSize, value, hasValue, defaultBurst);
+    if (name == QLatin1String("burst-after"))
+        return hasValue && setCount(plan.burstAfterMs, value, hasValue, 0);
+    if (name == QLatin1String("burst-every"))
+        return hasValue && setCount(plan.burstEveryMs, value, hasValue, 0);
     return false;
 }
 
@@ -88,7 +92,9 @@ FaultPlan parseFaultPlan(const QStringList &texts, QString *error)
 
 QString faultHelp()
 {
-    return QStringLiteral("Make a fault, to every client let in (repeatable): refuse, no-confirm, "
-                          "close-mid-line[=N], byte-by-byte, delay=MS, drop=WORD[:N], garbage[=N], "
-                          "zero-bytes[=N], overlong[=N], burst[=N], no-read.");
+    return QStringLiteral(
+        "Make a fault, to every client let in (repeatable): refuse, no-confirm, "
+        "close-mid-line[=N], byte-by-byte, delay=MS, drop=WORD[:N], garbage[=N], "
+        "zero-bytes[=N], overlong[=N], burst[=N], burst-after=MS, burst-every=MS, "
+        "no-read.");
 }

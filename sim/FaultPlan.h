@@ -30,14 +30,18 @@ struct FaultPlan
     int overlongEvery = 0;
     // Value answers sent in one go, from every channel in turn (0: none).
     int burstSize = 0;
+    // The first burst's time after acceptance (by default once the client has had time to set
+    // its devices up), and the time from one burst to the next (ms).
+    int burstAfterMs = 2000;
+    int burstEveryMs = 5000;
     // Never read what the client sends, and send it commands it cannot know, each of which
     // it answers: its answers pile up on its side.
     bool noRead = false;
 };
 
 // The faults from their --fault texts: refuse, no-confirm, close-mid-line[=N], byte-by-byte,
-// delay=MS, drop=WORD[:N], garbage[=N], zero-bytes[=N], overlong[=N], burst[=N]. The first
-// text that is not one of them is named in *error.
+// delay=MS, drop=WORD[:N], garbage[=N], zero-bytes[=N], overlong[=N], burst[=N],
+// burst-after=MS, burst-every=MS. The first text that is not one of them is named in *error.
 FaultPlan parseFaultPlan(const QStringList &texts, QString *error);
 
 // The help text's list of the faults.

@@ -37,14 +37,44 @@ AlertLevel levelWith(const QString &name, const QString &sound)
 
 const QString wav = QStringLiteral(PELUN_EXAMPLES "/alarm.wav");
 
-// Loud and Shrill sound, Quiet has no sound, Broken names a file that is not there.
-AlertLevelTable levels()
+// Loud and Shrill sound (Loud with the file `loud`), Quiet has no sound, Broken names a file
+// that is not there.
+AlertLevelTable levels(const QString &loud = wav)
 {
     AlertLevelTable table;
-    table.levels = { levelWith(QStringLiteral("Loud"), wav), levelWith(QStringLiteral("Quiet"), {}),
-                     levelWith(QStringLiteral("Shrill"), wav),
-                     levelWith(QStringLiteral("Broken"), QStringLiteral("/no such folder/x.wav")) };
+    table.levels
+        = { levelWith(QStringLiteral("Loud"), loud), levelWith(QStringLiteral("Quiet"), {}),
+            levelWith(QStringLiteral("Shrill"), wav),
+            levelWith(QStringLiteral("Broken"), QStringLiteral("/no such folder/x.wav")) };
     return table;
+}
+
+// A WAV file of 50 ms (8000 frames a second, 16-bit mono, a 500 Hz square wave): a sound that
+// played only once has stopped well within a wait of 200 ms.
+constexpr int shortSoundFrames = 400;
+constexpr int loopWaitMs = 200;
+
+bool writeShortSound(const QString &path)
+{
+    QByteArray samples;
+    QDataStream pcm(&samples, QIODevice::WriteOnly);
+    pcm.setByteOrder(QDataStream::LittleEndian);
+    for (int frame = 0; frame < shortSoundFrames; ++frame)
+        pcm << qint16((frame / 8) % 2 == 0 ? 8000 : -8000);
+    QByteArray bytes;
+    QDataStream wave(&bytes, QIODevice::WriteOnly);
+    wave.setByteOrder(QDataStream::LittleEndian);
+    wave.writeRawData("RIFF", 4);
+    wave << quint32(36 + samples.size());
+    wave.writeRawData("WAVEfmt ", 8);
+    // PCM, one channel, 8000 frames of 2 bytes a second.
+    wave << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+         << quint16(16);
+    wave.writeRawData("data", 4);
+    wave << quint32(samples.size());
+    bytes += samples;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -120,14 +150,17 @@ void AlarmSoundTest::playsWhileTheAlarmStands_data()
     QTest::newRow("silenced") << true;
 }
 
-// A standing alarm sounds over and over (the file lasts 0.6 s), only in its own level, until
+// A standing alarm sounds over and over (Loud's file lasts 50 ms), only in its own level, until
 // it is acknowledged (no level stands any more) or silenced.
 void AlarmSoundTest::playsWhileTheAlarmStands()
 {
     QFETCH(bool, bySilence);
     if (!serverUp)
         QSKIP(qPrintable(QStringLiteral("no sound server to play into: ") + server.failure()));
-    AlarmSound sound(levels());
+    QTemporaryDir folder;
+    const QString shortSound = folder.filePath(QStringLiteral("short.wav"));
+    QVERIFY(writeShortSound(shortSound));
+    AlarmSound sound(levels(shortSound));
     QVERIFY(loaded(sound));
     QVERIFY(!effect(sound, QStringLiteral("Quiet")));
     QVERIFY(!playing(sound, QStringLiteral("Loud")));
@@ -135,8 +168,11 @@ void AlarmSoundTest::playsWhileTheAlarmStands()
     sound.setActiveLevels({ QStringLiteral("Loud"), QStringLiteral("Quiet") });
     QVERIFY(playing(sound, QStringLiteral("Loud")));
     QVERIFY(!playing(sound, QStringLiteral("Shrill")));
-    QTest::qWait(1500);
+    // Four times the sound's length: a sound played once has ended by then.
+    QSignalSpy playingChanged(effect(sound, QStringLiteral("Loud")), &QSoundEffect::playingChanged);
+    QTest::qWait(loopWaitMs);
     QVERIFY2(playing(sound, QStringLiteral("Loud")), "the sound did not loop");
+    QCOMPARE(playingChanged.count(), 0);
     QCOMPARE(effect(sound, QStringLiteral("Loud"))->status(), QSoundEffect::Ready);
 
     if (bySilence)

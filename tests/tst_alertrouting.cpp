@@ -33,8 +33,9 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The example's rules with every wait ("for") thirty times shorter, a minute as two seconds,
-// so that an outage is alerted on within seconds and in the same order.
+// The example's rules with every wait ("for") sixty times shorter, a minute as a second, so
+// that an outage is alerted on within seconds and in the same order. Prometheus evaluates them
+// every second: the shortest wait still spans a whole evaluation.
 QByteArray quickRules()
 {
     QString rules = QString::fromUtf8(
@@ -43,7 +44,7 @@ QByteArray quickRules()
     QRegularExpressionMatch match;
     while ((match = wait.match(rules)).hasMatch())
         rules.replace(match.capturedStart(), match.capturedLength(),
-                      QStringLiteral("for: %1s").arg(2 * match.captured(1).toInt()));
+                      QStringLiteral("for: %1s").arg(match.captured(1).toInt()));
     return rules.toUtf8();
 }
 

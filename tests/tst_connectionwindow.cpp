@@ -25,6 +25,7 @@ private slots:
     void titleAndStatusFollowTheConnection();
     void reconnectingTellsTheNextAttempt();
     void blindTimeKeptOverAttempts();
+    void unconfirmedLoginTimesOutAndBacksOff();
     void defaultWireStaysQuiet();
     void reconnectNow();
     void watchdogAsksAgainOncePerTimeout();
@@ -188,6 +189,38 @@ void ConnectionWindowTest::blindTimeKeptOverAttempts()
     QCOMPARE(rig.window().windowTitle(), dash + QStringLiteral("connected"));
     QVERIFY(!status(rig).contains(QStringLiteral("blind")));
     QCOMPARE(disconnectedSince(metricsPort), QStringList());
+}
+
+// A server that takes the key and never confirms it: the monitor writes nothing but its reply,
+// drops the connection at its login limit of 10 s and not a moment before, tells why, and
+// tries again after "Reconnect Interval", then after twice that.
+void ConnectionWindowTest::unconfirmedLoginTimesOutAndBacksOff()
+{
+    constexpr int intervalMs = 500;
+    constexpr int loginLimitMs = 10'000;
+    MonitorRig rig(parentPanel("Reconnect Interval=" + QByteArray::number(intervalMs) + "\n"));
+    Kovra &client = *rig.session().client();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QVERIFY(rig.peer.waitForClient());
+        rig.peer.send("1\n");
+        QCOMPARE(rig.peer.takeLine(), QByteArray("Pelun rig-key-1\n"));
+        rig.clock.advance(loginLimitMs - 1);
+        QVERIFY(client.linkState() != Kovra::LinkState::Lost);
+        rig.clock.advance(1);
+        QVERIFY(rig.peer.waitForClientGone());
+        QCOMPARE(rig.peer.received(), QByteArray());
+        QVERIFY(titleBecomes(rig, QStringLiteral("reconnecting")));
+        QVERIFY2(status(rig).contains(
+                     QStringLiteral("last loss: timed out waiting for the server to log in")),
+                 qPrintable(status(rig)));
+        const int waitMs = intervalMs << (attempt - 1);
+        rig.clock.advance(waitMs - 1);
+        QCOMPARE(client.linkState(), Kovra::LinkState::Lost);
+        QVERIFY(!rig.peer.connectionPending());
+        rig.clock.advance(1);
+        QVERIFY(client.linkState() != Kovra::LinkState::Lost);
+    }
+    QVERIFY(rig.peer.waitForClient());
 }
 
 // With the default configuration the wire carries exactly the lines it always did: the set-up,

@@ -22,6 +22,13 @@ namespace {
 
 constexpr int burstSize = 10000;
 constexpr int burstsWatched = 3;
+// The first burst 1.5 s after acceptance (the fourth count starts 0.6 s after it on an idle
+// machine), the next ones half a second apart: each is worked through well before the next,
+// and one that comes while the last is still being read only adds to what memory must bear.
+// Written byte by byte, a burst takes the server seconds, so that row keeps the bursts 5 s
+// apart and watches the first.
+const QString burstAfter = QStringLiteral("burst-after=1500");
+const QString burstEvery = QStringLiteral("burst-every=500");
 // Full scale 2 × burst size: a burst value v reads v / 2000, so its two halves fall into the
 // levels Lower and Upper, and the counters' own zeros into Still.
 constexpr double fullScale = 2.0 * burstSize;
@@ -63,18 +70,19 @@ void FaultsTest::monitorSurvives_data()
         << false;
     QTest::newRow("byte by byte") << QStringList { "byte-by-byte" } << acceptedRecord << 1 << true
                                   << true;
-    QTest::newRow("garbage") << QStringList { "garbage=2" } << fault + "garbage$" << 20 << true
+    // One after every line the server sends: twenty of them come within the first few cycles.
+    QTest::newRow("garbage") << QStringList { "garbage=1" } << fault + "garbage$" << 20 << true
                              << true;
-    QTest::newRow("zero bytes") << QStringList { "zero-bytes=2" } << fault + "zero bytes$" << 20
+    QTest::newRow("zero bytes") << QStringList { "zero-bytes=1" } << fault + "zero bytes$" << 20
                                 << true << true;
     QTest::newRow("overlong lines")
-        << QStringList { "overlong=2" } << fault + "overlong line$" << 20 << true << true;
+        << QStringList { "overlong=1" } << fault + "overlong line$" << 20 << true << true;
     QTest::newRow("bursts of 10000 lines")
-        << QStringList { QStringLiteral("burst=%1").arg(burstSize) }
+        << QStringList { QStringLiteral("burst=%1").arg(burstSize), burstAfter, burstEvery }
         << fault + QStringLiteral("burst of %1 lines$").arg(burstSize) << burstsWatched << true
         << true;
     QTest::newRow("bursts byte by byte")
-        << QStringList { QStringLiteral("burst=%1").arg(burstSize), "byte-by-byte" }
+        << QStringList { QStringLiteral("burst=%1").arg(burstSize), burstAfter, "byte-by-byte" }
         << fault + QStringLiteral("burst of %1 lines$").arg(burstSize) << 1 << true << true;
     QTest::newRow("delayed answers")
         << QStringList { "delay=300" } << acceptedRecord << 1 << true << true;
@@ -97,7 +105,7 @@ void FaultsTest::monitorSurvives()
     const bool bursts = faults.first().startsWith(QLatin1String("burst="));
     int residentBefore = 0;
     if (bursts) {
-        // The first burst comes 2 s after acceptance. A few counts of the cycle come before
+        // The first burst comes 1.5 s after acceptance. A few counts of the cycle come before
         // it: the window is drawn by then, and its fonts are loaded.
         QVERIFY(run.waitForCount(accepted, 1, 10000));
         QVERIFY(run.waitForCount(countStart, 4, 10000));

@@ -26,7 +26,7 @@ private slots:
 
 namespace {
 
-constexpr int intervalMs = 500;
+constexpr int intervalMs = 250;
 const QByteArray reconnecting = "Reconnect Interval=" + QByteArray::number(intervalMs) + "\n";
 
 const QRegularExpression setUpFlgon
@@ -143,10 +143,9 @@ void ReconnectTest::retriedWithBackOff_data()
         << QByteArray("last loss: closed right after the handshake: a wrong key, or the node name "
                       "'Pelun' already logged in")
         << 4 << 8000;
-    // Each attempt waits 10 s for the confirmation before it counts as failed.
-    QTest::newRow("never confirmed")
-        << "no-confirm" << QByteArray("last loss: timed out waiting for the server to log in") << 2
-        << 15000;
+    // A server that never confirms costs each attempt the login limit of 10 s: that case runs
+    // on the test's clock in tst_connectionwindow (unconfirmedLoginTimesOutAndBacksOff), with
+    // the same configuration, supervisor and status line as here.
 }
 
 void ReconnectTest::retriedWithBackOff()

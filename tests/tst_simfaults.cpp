@@ -42,10 +42,11 @@ SMsg asReceived(const QByteArray &line)
 void SimFaultsTest::faultPlan()
 {
     QString error;
-    const FaultPlan plan = parseFaultPlan(
-        { "refuse", "no-confirm", "close-mid-line", "byte-by-byte", "delay=250", "drop=@GetValue:3",
-          "garbage", "zero-bytes=7", "overlong=2", "burst=500", "no-read" },
-        &error);
+    const FaultPlan plan
+        = parseFaultPlan({ "refuse", "no-confirm", "close-mid-line", "byte-by-byte", "delay=250",
+                           "drop=@GetValue:3", "garbage", "zero-bytes=7", "overlong=2", "burst=500",
+                           "burst-after=300", "burst-every=700", "no-read" },
+                         &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(plan.refuse && plan.noConfirm && plan.byteByByte && plan.noRead);
     QCOMPARE(plan.closeMidLineAfter, 10);
@@ -56,6 +57,8 @@ void SimFaultsTest::faultPlan()
     QCOMPARE(plan.zeroBytesEvery, 7);
     QCOMPARE(plan.overlongEvery, 2);
     QCOMPARE(plan.burstSize, 500);
+    QCOMPARE(plan.burstAfterMs, 300);
+    QCOMPARE(plan.burstEveryMs, 700);
 
     const FaultPlan none = parseFaultPlan({}, &error);
     QVERIFY(error.isEmpty());
@@ -65,6 +68,8 @@ void SimFaultsTest::faultPlan()
              0);
     QCOMPARE(parseFaultPlan({ "drop=@IsBusy" }, &error).dropOccurrence, 1);
     QCOMPARE(parseFaultPlan({ "burst" }, &error).burstSize, 10000);
+    QCOMPARE(none.burstAfterMs, 2000);
+    QCOMPARE(none.burstEveryMs, 5000);
 }
 
 void SimFaultsTest::badFaults_data()
@@ -79,6 +84,9 @@ void SimFaultsTest::badFaults_data()
     QTest::newRow("value for no-read") << "no-read=1";
     QTest::newRow("drop without word") << "drop=";
     QTest::newRow("drop of the 0th") << "drop=@GetValue:0";
+    QTest::newRow("burst-every without time") << "burst-every";
+    QTest::newRow("burst-every of 0 ms") << "burst-every=0";
+    QTest::newRow("burst-after without time") << "burst-after";
 }
 
 void SimFaultsTest::badFaults()

@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 #include "TrendFixture.h"
+#include "clock/ManualClock.h"
 #include "history/AlarmHistory.h"
 #include "history/ChannelHistory.h"
 #include "trend/AlarmMarkItem.h"
@@ -30,7 +31,7 @@ struct Rig
     {
         fill(history, end);
         trend.alarms = &alarms;
-        window = std::make_unique<TrendWindow>(&history, trend);
+        window = std::make_unique<TrendWindow>(&history, trend, nullptr, &clock);
         window->show();
     }
 
@@ -51,6 +52,7 @@ struct Rig
     QwtScaleMap valueMap() const { return window->plot()->canvasMap(QwtPlot::yLeft); }
     double timeAt(int x) const { return timeMap().invTransform(x); }
 
+    ManualClock clock;
     AlarmHistory alarms;
     ChannelHistory history;
     std::unique_ptr<TrendWindow> window;
@@ -328,22 +330,28 @@ void TrendWindowTest::followsNewValuesUnlessZoomedIntoThePast()
         rig.history.append(ms, 500.0, 5.0, 2);
         return double(ms);
     };
-    // The whole history grows with the values.
+    // The whole history grows with the values, at the next redraw and not before.
+    const QwtInterval before = rig.window->visibleTime();
     double newest = append(30 * secondMs);
-    QTRY_VERIFY(rig.window->visibleTime().maxValue() >= newest);
+    rig.clock.advance(TrendWindow::redrawIntervalMs - 1);
+    QCOMPARE(rig.window->visibleTime(), before);
+    rig.clock.advance(1);
+    QVERIFY(rig.window->visibleTime() != before);
+    QVERIFY(rig.window->visibleTime().maxValue() >= newest);
     // Zoomed in at the right edge, the span slides along.
     turnWheel(rig.canvas(), QPoint(rig.canvas()->width() - 2, 100), 4);
     QVERIFY(rig.window->isFollowing());
     const double span = rig.window->visibleTime().width();
     newest = append(10 * minuteMs);
-    QTRY_VERIFY(rig.window->visibleTime().maxValue() >= newest);
+    rig.clock.advance(TrendWindow::redrawIntervalMs);
+    QVERIFY(rig.window->visibleTime().maxValue() >= newest);
     QVERIFY(near(rig.window->visibleTime().width(), span, 1.0));
     // Zoomed into the past it stays where it is.
     drag(rig.canvas(), QPoint(50, 100), QPoint(250, 250), Qt::ShiftModifier);
     QVERIFY(!rig.window->isFollowing());
     const QwtInterval past = rig.window->visibleTime();
     append(secondMs);
-    QTest::qWait(2 * TrendWindow::redrawIntervalMs);
+    rig.clock.advance(2 * TrendWindow::redrawIntervalMs);
     QCOMPARE(rig.window->visibleTime(), past);
 }
 

@@ -61,7 +61,7 @@ TrendWindow *TrendWindow::open(const ChannelHistory *history, const TrendChannel
 }
 
 TrendWindow::TrendWindow(const ChannelHistory *history, const TrendChannel &channel,
-                         QWidget *parent)
+                         QWidget *parent, Clock *clock)
     : QWidget(parent, Qt::Window)
     , source(history)
     , channel(channel)
@@ -71,6 +71,7 @@ TrendWindow::TrendWindow(const ChannelHistory *history, const TrendChannel &chan
     , markItem(new AlarmMarkItem(channel.alarms))
     , mouseReadout(nullptr)
     , navigation(nullptr)
+    , redraw(clock)
 {
     setWindowTitle(tr("Trend — %1").arg(channel.moduleName));
 
@@ -110,7 +111,7 @@ TrendWindow::TrendWindow(const ChannelHistory *history, const TrendChannel &chan
 
     redraw.setSingleShot(true);
     redraw.setInterval(redrawIntervalMs);
-    connect(&redraw, &QTimer::timeout, this, &TrendWindow::followHistory);
+    connect(&redraw, &ClockTimer::timeout, this, &TrendWindow::followHistory);
     if (source) {
         connect(source, &ChannelHistory::changed, this, &TrendWindow::historyChanged);
         connect(source, &QObject::destroyed, this, &TrendWindow::forgetHistory);

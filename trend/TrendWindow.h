@@ -1,8 +1,9 @@
 #pragma once
 
+#include "clock/Clock.h"
+#include "clock/ClockTimer.h"
 #include "trend/TrendChannel.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <qwt_interval.h>
 
@@ -35,8 +36,9 @@ public:
     static TrendWindow *open(const ChannelHistory *history, const TrendChannel &channel,
                              QWidget *parent);
 
+    // The redraws that follow the channel wait on `clock`.
     TrendWindow(const ChannelHistory *history, const TrendChannel &channel,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, Clock *clock = Clock::system());
 
     const ChannelHistory *history() const { return source; }
     QwtPlot *plot() const { return trendPlot; }
@@ -72,7 +74,7 @@ private:
     AlarmMarkItem *markItem;
     TrendReadout *mouseReadout;
     TrendNavigation *navigation;
-    QTimer redraw;
+    ClockTimer redraw;
     bool whole = true; // showing the whole history, as "Reset" does
     bool following = true; // the right edge at the newest value
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -56,7 +57,12 @@ Difference compare(const QImage &a, const QImage &b)
         difference.largest = 255;
         return difference;
     }
+    const bool sameLayout = a.format() == b.format() && a.depth() == 32;
     for (int y = 0; y < a.height(); ++y) {
+        // Most rows are the same byte for byte; only the others are read pixel by pixel.
+        if (sameLayout
+            && std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) == 0)
+            continue;
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
