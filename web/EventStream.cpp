@@ -5,8 +5,7 @@
 
 #include <QTcpSocket>
 
-EventStream::EventStream(QTcpSocket *socket, const WebLimits &limits, Clock *clock,
-                         QObject *parent)
+EventStream::EventStream(QTcpSocket *socket, const WebLimits &limits, Clock *clock, QObject *parent)
     : QObject(parent)
     , socket(socket)
     , limits(limits)

@@ -43,8 +43,8 @@ QJsonObject headerJson(const WebHeader &header)
 
 QByteArray eventText(const char *name, const QJsonObject &data)
 {
-    return QByteArray("event: ") + name + "\ndata: "
-        + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
+    return QByteArray("event: ") + name
+        + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
 } // namespace
@@ -108,11 +108,11 @@ QJsonDocument WebView::snapshot() const
         rows = std::max(rows, modules.at(i).cell.row + 1);
         columns = std::max(columns, modules.at(i).cell.column + 1);
     }
-    return QJsonDocument(QJsonObject {
-        { QStringLiteral("header"), headerJson(header) },
-        { QStringLiteral("grid"),
-          QJsonObject { { QStringLiteral("rows"), rows }, { QStringLiteral("columns"), columns } } },
-        { QStringLiteral("channels"), list } });
+    return QJsonDocument(QJsonObject { { QStringLiteral("header"), headerJson(header) },
+                                       { QStringLiteral("grid"),
+                                         QJsonObject { { QStringLiteral("rows"), rows },
+                                                       { QStringLiteral("columns"), columns } } },
+                                       { QStringLiteral("channels"), list } });
 }
 
 qint64 WebView::heldBytes() const
