@@ -162,8 +162,8 @@ void WebViewTest::documents_data()
     QTest::newRow("style") << httpRequest("GET", "/view.css") << 200 << QByteArray("text/css");
     QTest::newRow("snapshot") << httpRequest("GET", "/api/channels") << 200
                               << QByteArray("application/json");
-    QTest::newRow("metrics still") << httpRequest("GET", "/metrics") << 200
-                                   << QByteArray("text/plain");
+    QTest::newRow("metrics still")
+        << httpRequest("GET", "/metrics") << 200 << QByteArray("text/plain");
     QTest::newRow("unknown") << httpRequest("GET", "/admin") << 404 << QByteArray("text/plain");
     // Read-only: nothing is taken that could change the monitor.
     QTest::newRow("post") << QByteArray("POST /api/channels HTTP/1.1\r\nHost: h\r\n\r\n") << 405
@@ -260,8 +260,9 @@ void WebViewTest::oneEventPerFrame()
     QCOMPARE(trace[QLatin1String("whole")].toBool(), false);
     QCOMPARE(trace[QLatin1String("taken")].toInt(), 3);
     QCOMPARE(trace[QLatin1String("values")].toArray(), QJsonArray({ 2.0, 3.0 }));
-    QCOMPARE(channelAt(channels, 0)[QLatin1String("value")].toObject()[QLatin1String("main")].toString(),
-             ReadoutDigits::main(3.0));
+    QCOMPARE(
+        channelAt(channels, 0)[QLatin1String("value")].toObject()[QLatin1String("main")].toString(),
+        ReadoutDigits::main(3.0));
 
     // Nothing changed: no frame.
     rig.clock.advance(1000);

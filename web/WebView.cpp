@@ -27,6 +27,7 @@ const PageFile pageFiles[] = {
     { "/", ":/web/index.html", "text/html; charset=utf-8" },
     { "/view.js", ":/web/view.js", "text/javascript; charset=utf-8" },
     { "/view.css", ":/web/view.css", "text/css; charset=utf-8" },
+    { "/icon.svg", ":/web/icon.svg", "image/svg+xml" },
 };
 
 const QByteArray channelsPath = "/api/channels";

@@ -88,6 +88,7 @@ function takeTrace(view, trace) {
   }
   view.trace = view.trace.slice(-traceCapacity);
   view.taken = trace.taken;
+  view.cell.dataset.taken = String(trace.taken);
 }
 
 function drawTrace(view) {
