@@ -7,6 +7,7 @@
 #include "loopback/BoundedWait.h"
 #include "metrics/MetricsServer.h"
 #include "metrics/MetricsSource.h"
+#include "web/ChannelJson.h"
 #include "web/WebView.h"
 
 #include <QJsonArray>
@@ -144,6 +145,8 @@ private slots:
     void documents_data();
     void documents();
     void snapshotCarriesEveryCell();
+    void alarmStates_data();
+    void alarmStates();
     void oneEventPerFrame();
     void heartbeatWhenQuiet();
     void neverReadingClientIsDropped();
@@ -228,6 +231,36 @@ void WebViewTest::snapshotCarriesEveryCell()
     QVERIFY(step[QLatin1String("value")].isNull());
     QCOMPARE(snapshot[QLatin1String("header")][QLatin1String("title")].toString(),
              QStringLiteral("Pelun \u2014 connected"));
+}
+
+void WebViewTest::alarmStates_data()
+{
+    QTest::addColumn<bool>("acknowledged");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("standing") << false << false << QStringLiteral("unacknowledged");
+    QTest::newRow("acknowledged") << true << false << QStringLiteral("acknowledged");
+    QTest::newRow("latched") << false << true << QStringLiteral("returned unacknowledged");
+    QTest::newRow("over") << true << true << QStringLiteral("normal");
+}
+
+// The alarm as the page reads it, through each of its states, with its priority kept once it
+// has entered.
+void WebViewTest::alarmStates()
+{
+    QFETCH(bool, acknowledged);
+    QFETCH(bool, left);
+    WebRig rig;
+    ChannelState *state = rig.channels.at(0)->state();
+    rig.take(0, 9.5);
+    if (acknowledged)
+        state->acknowledge(rig.clock.wallMs());
+    if (left)
+        rig.take(0, 5.0);
+    const QJsonObject alarm = ChannelJson::alarm(*state);
+    QTEST(alarm[QLatin1String("state")].toString(), "state");
+    QCOMPARE(alarm[QLatin1String("standing")].toBool(), !left);
+    QCOMPARE(alarm[QLatin1String("priority")].toInt(), 2);
 }
 
 // Changes within one frame make one event, with each changed channel once, as it is at the
