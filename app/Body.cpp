@@ -17,6 +17,7 @@
 #include "session/AlarmBoard.h"
 #include "session/ConnectionWatch.h"
 #include "session/Session.h"
+#include "session/StateWords.h"
 #include "session/ValueWatch.h"
 #include <QAction>
 #include <QCloseEvent>
@@ -178,15 +179,9 @@ void Body::showState()
     const AlarmBoard *alarms = session.alarms();
     const ValueWatch *values = session.valueWatch();
     const auto tell = [this, watch, alarms, values] {
-        const int count = alarms->unacknowledgedCount();
-        setWindowTitle(count == 0
-                           ? watch->title()
-                           : tr("%1 \u00b7 %2 unacknowledged").arg(watch->title()).arg(count));
+        setWindowTitle(StateWords::title(*watch, *alarms));
         const QString state = watch->stateText();
-        QString text = watch->statusText();
-        if (!values->silence().isEmpty())
-            text.insert(state.size(), QStringLiteral(" \u00b7 ") + values->silence());
-        connectionStatus->setText(text);
+        connectionStatus->setText(StateWords::status(*watch, *values));
         const QMargins margins = connectionStatus->contentsMargins();
         connectionStatus->setMinimumWidth(connectionStatus->fontMetrics().horizontalAdvance(state)
                                           + 2 * connectionStatus->margin() + margins.left()

@@ -41,7 +41,7 @@ public:
     void setFocusShown(bool shown);
 
     // Readout texts of a display value: one decimal digit at the power of ten n; tens (or a
-    // blank), units, point and tenths; hundredths and thousandths.
+    // blank), units, point and tenths; hundredths and thousandths (channel/ReadoutDigits).
     static QString digitText(double v, int n);
     static QString mainDigits(double v);
     static QString extraDigits(double v);

@@ -47,6 +47,13 @@ QByteArray httpDate()
 
 HttpReply HttpReply::to(const HttpRequest &request)
 {
+    HttpReply reply = to(request, request.path == "/metrics");
+    reply.metrics = reply.status == 200;
+    return reply;
+}
+
+HttpReply HttpReply::to(const HttpRequest &request, bool served)
+{
     switch (request.status) {
     case HttpRequest::Status::Incomplete:
     case HttpRequest::Status::Malformed:
@@ -60,13 +67,12 @@ HttpReply HttpReply::to(const HttpRequest &request)
     const bool head = request.method == "HEAD";
     reply.withBody = !head;
     reply.close = !request.keepAlive || request.hasBody;
-    if (request.path != "/metrics")
+    if (!served)
         reply.status = 404;
     else if (!head && request.method != "GET")
         reply.status = 405;
     else
         reply.status = 200;
-    reply.metrics = reply.status == 200;
     return reply;
 }
 
@@ -95,6 +101,6 @@ QByteArray HttpReply::head(const char *contentType, qsizetype bodyLength) const
     if (status == 405)
         text += "\r\nAllow: GET, HEAD";
     text += close ? "\r\nConnection: close" : "\r\nConnection: keep-alive";
-    text += "\r\n\r\n";
+    text += "\r\n" + fields + "\r\n";
     return text;
 }

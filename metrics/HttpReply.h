@@ -14,8 +14,14 @@ struct HttpReply
     // not read, or the request could not be understood.
     bool close = true;
 
+    // Extra header fields, "Name: value\r\n" each.
+    QByteArray fields;
+
     // GET and HEAD on /metrics only; 404 for any other path, 405 for any other method.
     static HttpReply to(const HttpRequest &request);
+    // The same for a path with a document of its own (`served`) beside the metrics: 200 to
+    // GET and HEAD, 405 to any other method; a path not served is 404.
+    static HttpReply to(const HttpRequest &request, bool served);
     // 408: a request that was not complete in time.
     static HttpReply timedOut();
     // 431: a request head larger than the server takes.

@@ -2,6 +2,7 @@
 
 #include "metrics/HttpReply.h"
 #include "metrics/HttpRequest.h"
+#include "metrics/HttpRoutes.h"
 #include "metrics/MetricsListener.h"
 #include "metrics/MetricsText.h"
 
@@ -14,11 +15,13 @@ const char plainText[] = "text/plain; charset=utf-8";
 } // namespace
 
 MetricsClient::MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
-                             std::function<const QByteArray &()> metricsText, QObject *parent)
+                             std::function<const QByteArray &()> metricsText, HttpRoutes *routes,
+                             QObject *parent)
     : QObject(parent)
     , socket(socket)
     , limits(limits)
     , metricsText(std::move(metricsText))
+    , routes(routes)
 {
     socket->setParent(this);
     // Qt stops taking bytes from the system once this many wait unread, so a client that
@@ -76,14 +79,14 @@ void MetricsClient::waitForRequest()
 
 void MetricsClient::readRequests()
 {
-    while (!writing && !closing) {
+    while (!writing && !closing && !ended) {
         const qint64 room = limits.requestBytes + 1 - request.size();
         if (room > 0)
             request += socket->read(room);
         const HttpRequest head = parseHttpRequest(request.constData(), request.size());
         if (head.status == HttpRequest::Status::Complete) {
             request.remove(0, int(head.headLength));
-            answer(HttpReply::to(head));
+            route(head);
         } else if (head.status != HttpRequest::Status::Incomplete) {
             answer(HttpReply::to(head));
         } else if (request.size() > limits.requestBytes) {
@@ -94,11 +97,57 @@ void MetricsClient::readRequests()
     }
 }
 
+void MetricsClient::route(const HttpRequest &head)
+{
+    if (!routes || head.path == "/metrics") {
+        answer(HttpReply::to(head));
+        return;
+    }
+    // A stream's GET with nothing after it: a body or a pipelined request would be the
+    // stream's to read, and a stream reads nothing.
+    if (routes->isStream(head.path) && head.method == "GET" && !head.hasBody && request.isEmpty()) {
+        handOver();
+        return;
+    }
+    HttpContent document;
+    const bool served = routes->content(head.path, &document);
+    answer(HttpReply::to(head, served), document);
+}
+
+void MetricsClient::handOver()
+{
+    deadline.stop();
+    socket->disconnect(this);
+    socket->setParent(nullptr);
+    QTcpSocket *taken = socket;
+    socket = nullptr;
+    ended = true;
+    routes->takeStream(taken);
+    emit finished(this);
+}
+
+void MetricsClient::answer(const HttpReply &reply, const HttpContent &document)
+{
+    if (reply.status != 200) {
+        answer(reply);
+        return;
+    }
+    HttpReply withFields = reply;
+    withFields.fields = document.fields;
+    send(withFields, document.contentType, document.body);
+}
+
 void MetricsClient::answer(const HttpReply &reply)
 {
-    const QByteArray plainBody = reply.metrics ? QByteArray() : reply.plainBody();
-    const QByteArray &body = reply.metrics ? metricsText() : plainBody;
-    socket->write(reply.head(reply.metrics ? MetricsText::contentType : plainText, body.size()));
+    if (reply.metrics)
+        send(reply, MetricsText::contentType, metricsText());
+    else
+        send(reply, plainText, reply.plainBody());
+}
+
+void MetricsClient::send(const HttpReply &reply, const char *contentType, const QByteArray &body)
+{
+    socket->write(reply.head(contentType, body.size()));
     if (reply.withBody)
         socket->write(body);
     writing = true;

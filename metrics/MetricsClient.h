@@ -9,8 +9,11 @@
 
 #include <functional>
 
+class HttpRoutes;
 class QTcpSocket;
+struct HttpContent;
 struct HttpReply;
+struct HttpRequest;
 
 // One client connection of the metrics server: reads request heads, one at a time, and
 // writes each answer before it reads the next, so that a client that sends without reading
@@ -20,9 +23,11 @@ class MetricsClient : public QObject
     Q_OBJECT
 
 public:
-    // The socket becomes the client's. `metricsText` gives the text of a metrics answer.
+    // The socket becomes the client's. `metricsText` gives the text of a metrics answer;
+    // `routes`, when not null, what else is served, and it must outlive the client.
     MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
-                  std::function<const QByteArray &()> metricsText, QObject *parent = nullptr);
+                  std::function<const QByteArray &()> metricsText, HttpRoutes *routes = nullptr,
+                  QObject *parent = nullptr);
 
     // Starts serving, once the client's signals are connected: it may answer at once.
     void start();
@@ -46,7 +51,12 @@ signals:
 
 private:
     void readRequests();
+    void route(const HttpRequest &head);
     void answer(const HttpReply &reply);
+    void answer(const HttpReply &reply, const HttpContent &document);
+    void send(const HttpReply &reply, const char *contentType, const QByteArray &body);
+    // Hands the connection to the routes' stream and ends the client.
+    void handOver();
     void bytesWritten();
     void deadlinePassed();
     void waitForRequest();
@@ -56,6 +66,7 @@ private:
     QTcpSocket *socket;
     const MetricsLimits limits;
     std::function<const QByteArray &()> metricsText;
+    HttpRoutes *routes;
     QByteArray request;
     QTimer deadline;
     QElapsedTimer activity;

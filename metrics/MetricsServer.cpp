@@ -71,7 +71,7 @@ void MetricsServer::accept()
             continue;
         }
         auto *client = new MetricsClient(
-            socket, limits, [this]() -> const QByteArray & { return metricsText(); }, this);
+            socket, limits, [this]() -> const QByteArray & { return metricsText(); }, routes, this);
         connect(client, &MetricsClient::finished, this, &MetricsServer::forget);
         // Room for a waiting connection, taken once the client's own signal has returned.
         connect(client, &MetricsClient::answered, this, &MetricsServer::accept,

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QVector>
 
+class HttpRoutes;
 class MetricsClient;
 class MetricsListener;
 class MetricsSource;
@@ -31,6 +32,10 @@ public:
                   QObject *parent = nullptr);
     ~MetricsServer() override;
 
+    // What else is served beside /metrics; null (the default) serves nothing else. The
+    // routes must outlive the server.
+    void setRoutes(HttpRoutes *served) { routes = served; }
+
     // Port 0 picks a free one; port() tells which.
     bool listen(const QHostAddress &address, quint16 port);
     QHostAddress address() const;
@@ -52,6 +57,7 @@ private:
     const MetricsSource &source;
     const MetricsLimits limits;
     MetricsListener *server;
+    HttpRoutes *routes = nullptr;
     QVector<MetricsClient *> clients;
     QByteArray text; // the last scrape's text; its capacity is kept for the next
 };

@@ -17,13 +17,16 @@
 #include "history/ValueLogSeed.h"
 #include "journal/AlarmJournal.h"
 #include "journal/AlarmJournalFile.h"
+#include "metrics/MetricsServer.h"
 #include "metrics/MetricsStart.h"
 #include "session/AlarmBoard.h"
 #include "session/ConnectionSupervisor.h"
 #include "session/ConnectionWatch.h"
 #include "session/SessionMetrics.h"
+#include "session/StateWords.h"
 #include "session/ValueLog.h"
 #include "session/ValueWatch.h"
+#include "web/WebView.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -68,8 +71,26 @@ bool Session::setUp(QString *error)
     AlarmJournalFile::start(*config, alarmJournal, this);
     initSupervision();
     metrics = new SessionMetrics(channelList, watch, kovra.get(), clock, this);
-    startMetricsServer(readMetricsConfig(*config), *metrics, metrics);
+    if (MetricsServer *server = startMetricsServer(readMetricsConfig(*config), *metrics, metrics))
+        initWebView(server);
     return true;
+}
+
+// The web view is served wherever the metrics are, and goes with their server.
+void Session::initWebView(MetricsServer *server)
+{
+    webView = new WebView(channelList, moduleList, clock, WebLimits(), server);
+    server->setRoutes(webView);
+    const auto tell = [this] {
+        webView->setHeader(WebHeader { StateWords::title(*watch, *alarmBoard),
+                                       StateWords::status(*watch, *values), watch->loggedIn(),
+                                       alarmBoard->unacknowledgedCount(), alarmBoard->summary() });
+    };
+    connect(watch, &ConnectionWatch::changed, webView, tell);
+    connect(watch, &ConnectionWatch::blindTimeChanged, webView, tell);
+    connect(alarmBoard, &AlarmBoard::changed, webView, tell);
+    connect(values, &ValueWatch::silenceChanged, webView, tell);
+    tell();
 }
 
 void Session::connectToServer()

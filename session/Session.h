@@ -18,9 +18,11 @@ class ChannelRouter;
 class ConnectionSupervisor;
 class ConnectionWatch;
 class Kovra;
+class MetricsServer;
 class SessionMetrics;
 class QSettings;
 class ValueWatch;
+class WebView;
 struct AlertLevelTable;
 
 // The monitor without its window: the configuration, the client and its supervision, one
@@ -65,6 +67,8 @@ public:
     const ConfigProblems &configProblems() const { return problems; }
     AlarmBoard *alarms() const { return alarmBoard; }
     const ValueWatch *valueWatch() const { return values; }
+    // The live web view, served with the metrics; null without them.
+    const WebView *web() const { return webView; }
     AlarmJournal *journal() const { return alarmJournal; }
 
 private:
@@ -74,6 +78,7 @@ private:
     void noteFindings();
     void initSupervision();
     void initHistory();
+    void initWebView(MetricsServer *server);
 
     const QString fileName;
     Clock *clock;
@@ -94,4 +99,5 @@ private:
     AlarmBoard *alarmBoard = nullptr;
     AlarmJournal *alarmJournal = nullptr;
     SessionMetrics *metrics = nullptr;
+    WebView *webView = nullptr;
 };

@@ -27,10 +27,12 @@ def module_name(driver, channel):
     return f"M{driver}_{channel}"
 
 
-def monitor_config(path: Path, key_base: Path, port: int, panels: int, value_log=None):
+def monitor_config(path: Path, key_base: Path, port: int, panels: int, value_log=None,
+                   metrics_port=0):
     """A monitor on 127.0.0.1:port with `panels` panels in a square grid (or none), CHANNELS to
     a driver; the first channel of every driver is its device's parent panel. With
-    `value_log` (a file name) the monitor logs every value there."""
+    `value_log` (a file name) the monitor logs every value there; with `metrics_port` it
+    serves its metrics and web view on that port of 127.0.0.1."""
     lines = [
         "[General]",
         "Kovra IP=127.0.0.1",
@@ -41,6 +43,8 @@ def monitor_config(path: Path, key_base: Path, port: int, panels: int, value_log
     ]
     if value_log:
         lines.append(f"Value Log={value_log}")
+    if metrics_port:
+        lines.append(f"Metrics Port={metrics_port}")
     modules = [(i // CHANNELS, i % CHANNELS) for i in range(panels)]
     columns = math.ceil(math.sqrt(panels)) if panels else 1
     if modules:

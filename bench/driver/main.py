@@ -35,9 +35,11 @@ SATURATED_CORE_PERCENT = 95
 
 # A whole-program run: panels, whether the server paces the counts, whether the value log is
 # on, seconds of warm-up (a trace holds 200 values, 20 s at 10 per second) and of measuring,
-# how many runs, the platform ("xcb": a private Xvfb; "offscreen") and, for the long run, how
-# often the resident memory is read (0: at the start and the end only).
-Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs platform sample_s")
+# how many runs, the platform ("xcb": a private Xvfb; "offscreen"), for the long run, how
+# often the resident memory is read (0: at the start and the end only), and how many clients
+# read the web view's event stream meanwhile (0: the view is not served).
+Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs platform sample_s"
+                  " streams", defaults=(0,))
 PLATFORMS = ("xcb", "offscreen")
 PLATFORM_NAMES = {"xcb": "Xvfb", "offscreen": "offscreen"}
 PANEL_COUNTS = (10, 100, 400)
@@ -48,6 +50,10 @@ RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0)
         for platform in PLATFORMS}
 VALUE_LOG = Load(100, True, True, 25, 10, 1, "xcb", 0)
 LONG = Load(100, True, False, 25, 300, 1, "xcb", 30)
+# The window at 100 panels under Xvfb, with the web view's most event streams and without.
+WEB_STREAMS = 16
+WEB = {streams: Load(100, True, False, 25, 10, LOAD_RUNS, "xcb", 0, streams)
+       for streams in (0, WEB_STREAMS)}
 
 # The settings a benchmark program runs with: extra environment, and which of its
 # benchmarks (a regular expression, empty for all).
@@ -345,6 +351,28 @@ def load_rows(bin_dir, key_file, work):
     return rows + memory_rows(measured)
 
 
+def web_rows(bin_dir, key_file, work):
+    """The window's cost per value with every event stream the web view takes, over that
+    without any, the runs of the two in turns."""
+    measured = {streams: LoadFigures() for streams in WEB}
+    for run in range(LOAD_RUNS):
+        for streams, load in WEB.items():
+            run_once(measured[streams], bin_dir, key_file,
+                     work / f"{run_name(load, run)}-{streams}-streams", load,
+                     LEAST_VALUES_PER_PANEL_S)
+    with_streams, without = measured[WEB_STREAMS], measured[0]
+    return [
+        report.value_row(f"{WEB_STREAMS} event streams at 100 panels: pelun CPU per value vs none",
+                         ratio_of_medians(with_streams["us_per_value"], without["us_per_value"],
+                                          "a run with or without the streams did not measure"),
+                         1.1, 1),
+        report.value_row(f"{WEB_STREAMS} event streams at 100 panels: pelun CPU us per value",
+                         with_streams["us_per_value"], None, 1),
+        report.value_row(f"{WEB_STREAMS} event streams at 100 panels: values per panel and second",
+                         with_streams["values_per_panel_s"], None, 1),
+    ]
+
+
 def long_rows(bin_dir, key_file, work):
     """The long run alone: resident memory of 100 panels under Xvfb over five minutes."""
     m = run_load(bin_dir, key_file, work, LONG)
@@ -404,6 +432,8 @@ def options_of(arguments):
     parser.add_argument("build")
     parser.add_argument("source")
     parser.add_argument("--long", action="store_true")
+    parser.add_argument("--web", action="store_true",
+                        help="only the rows of the web view's event streams")
     parser.add_argument("--against", type=Path, help="the build folder of another commit")
     parser.add_argument("--against-name", default="the other commit")
     parser.add_argument("--rounds", type=int, default=MIN_RUNS)
@@ -425,6 +455,9 @@ def main():
     if options.long:
         print(report.table(long_rows(bin_dir, key_file, work / "long")))
         return 0
+    if options.web:
+        print(report.table(web_rows(bin_dir, key_file, work / "web")))
+        return 0
     if options.against:
         print(against_table(bin_dir, options.against.resolve() / "bin" / "pelun",
                             options.against_name, key_file, work / "against", options))
@@ -435,6 +468,7 @@ def main():
     rows += history.history_rows(bin_dir, environment({"PELUN_BENCH_WORK": str(history_work)}))
     rows += startup_rows(bin_dir, key_file, work / "startup")
     rows += load_rows(bin_dir, key_file, work / "load")
+    rows += web_rows(bin_dir, key_file, work / "web")
     print(report.table(rows))
     return 0
 

@@ -7,6 +7,7 @@ import re
 import signal
 import socket
 import subprocess
+import threading
 import time
 from pathlib import Path
 
@@ -162,6 +163,50 @@ def read_display_number(fd, process):
     raise NotMeasured(f"Xvfb did not take connections within {XVFB_START_TIMEOUT_S} s")
 
 
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class EventReaders:
+    """Clients of the web view's event stream that read every event as it comes, as pages do,
+    each on a thread of its own (in this process, so that their CPU is not the monitor's)."""
+
+    def __init__(self, port, count):
+        self.stopping = threading.Event()
+        self.received = [0] * count
+        self.threads = [threading.Thread(target=self.read, args=(port, i), daemon=True)
+                        for i in range(count)]
+        for thread in self.threads:
+            thread.start()
+
+    def read(self, port, index):
+        deadline = time.monotonic() + STARTUP_TIMEOUT_S
+        while not self.stopping.is_set() and time.monotonic() < deadline:
+            try:
+                with socket.create_connection(("127.0.0.1", port), timeout=1) as connection:
+                    connection.sendall(b"GET /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                    while not self.stopping.is_set():
+                        try:
+                            chunk = connection.recv(65536)
+                        except socket.timeout:
+                            continue
+                        if not chunk:
+                            break
+                        self.received[index] += chunk.count(b"\n\n")
+            except OSError:
+                self.stopping.wait(0.2)
+
+    def events(self):
+        return sum(self.received)
+
+    def close(self):
+        self.stopping.set()
+        for thread in self.threads:
+            thread.join(5)
+
+
 def wait_for_port(log_path, sim):
     deadline = time.monotonic() + SIM_LISTEN_TIMEOUT_S
     while time.monotonic() < deadline:
@@ -221,14 +266,19 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
     with open(sim_log, "w", encoding="utf-8") as log:
         sim = start(sim_command, SIM_ENVIRONMENT, log)
     monitor = None
+    readers = None
     watched = {}
     try:
         port = wait_for_port(sim_log, sim)
         config = work / "pelun.ini"
         value_log = work / "values.csv" if load.value_log else None
-        configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log)
+        metrics_port = free_port() if load.streams else 0
+        configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log,
+                               metrics_port)
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
             monitor = start([str(monitor_binary), "-c", str(config)] + WINDOW, env, out)
+        if load.streams:
+            readers = EventReaders(metrics_port, load.streams)
         watched = {"pelun": monitor, "sim": sim}
         if x_server:
             watched["x"] = x_server
@@ -245,7 +295,11 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
         cpu = {name: cpu_seconds(p.pid) - cpu_from[name] for name, p in watched.items()}
         wall = time.monotonic() - measuring
         log_to = sim_log.stat().st_size
+        if readers and readers.events() == 0:
+            raise NotMeasured("no event stream read an event")
     finally:
+        if readers:
+            readers.close()
         if monitor:
             stop(monitor)
         stop(sim)
