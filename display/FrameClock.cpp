@@ -1,5 +1,6 @@
 #include "display/FrameClock.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -123,6 +124,12 @@ int FrameClock::displaysPerFrame() const
     return std::max(1, int(double(paintBudgetNs) / meanPaintNs));
 }
 
+QEvent::Type FrameClock::frameDueEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 int FrameClock::phase(int periodMs) const
 {
     return periodMs > 0 ? int(now() / periodMs % 2) : 0;
@@ -149,7 +156,11 @@ void FrameClock::frame()
     for (size_t index = queueHead; index < end; ++index) {
         QWidget *display = queue[index];
         displays[display].marked = false;
-        display->update();
+        QEvent due(frameDueEvent());
+        due.ignore();
+        QCoreApplication::sendEvent(display, &due);
+        if (!due.isAccepted())
+            display->update();
     }
     queueHead = end;
     if (queueHead == queue.size()) {
