@@ -1,4 +1,5 @@
 #include "Levels.h"
+#include "PaintCounter.h"
 #include "PictureCheck.h"
 #include "channel/ChannelState.h"
 #include "config/AlertLevel.h"
@@ -10,7 +11,6 @@
 #include "display/aICDisp.h"
 #include "display/reference/ReferenceFrame.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QtTest>
@@ -616,24 +616,6 @@ struct Step
     double value = 0.0;
 };
 
-// The area of the paints a widget receives from now on.
-class PaintedArea : public QObject
-{
-public:
-    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
-    qint64 pixels = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            for (const QRect &part : static_cast<QPaintEvent *>(event)->region())
-                pixels += qint64(part.width()) * part.height();
-        }
-        return false;
-    }
-};
-
 // The display on screen, as the window shows it: what its paints left in the window's image.
 QImage onScreen(QWidget &widget)
 {
@@ -700,7 +682,7 @@ void DisplayPictureTest::shownAfterValues()
     QVERIFY(forgetDrawnGlyphs());
     display.widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&display.widget));
-    PaintedArea painted(&display.widget);
+    PaintCounter painted(&display.widget);
     QVector<double> history = display.history;
     ReferenceLooks looks;
     struct Expected
