@@ -268,21 +268,21 @@ void aICDisp::frameDue()
     damage.add(keptTrace.constData(), keptTrace.size(), height() - 1);
     damage.add(lines.constData(), lines.size(), height() - 1);
     keptTrace = lines;
-    const QVector<QRect> parts = damage.rects();
-    if (parts.isEmpty())
+    // Qt gets one rectangle, the strips' bounds: each rectangle more costs the window's
+    // repaint and the X server's copy far more than the pixels between the strips.
+    QRect changed;
+    for (const QRect &part : damage.rects())
+        changed |= part;
+    if (changed.isEmpty())
         return;
-    QRegion changed;
     const qsizetype bytesPerPixel = 4;
-    for (const QRect &part : parts) {
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            std::memcpy(picture.scanLine(y) + part.left() * bytesPerPixel,
-                        under.constScanLine(y) + part.left() * bytesPerPixel,
-                        size_t(part.width() * bytesPerPixel));
-        changed += part;
-    }
+    for (int y = changed.top(); y <= changed.bottom(); ++y)
+        std::memcpy(picture.scanLine(y) + changed.left() * bytesPerPixel,
+                    under.constScanLine(y) + changed.left() * bytesPerPixel,
+                    size_t(changed.width() * bytesPerPixel));
     QPainter painter(&picture);
     drawTrace(painter, lines);
-    painter.setClipRegion(changed);
+    painter.setClipRect(changed);
     drawOverTrace(painter);
     painter.end();
     update(changed);
