@@ -1,6 +1,5 @@
 #include "display/FrameClock.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -124,12 +123,6 @@ int FrameClock::displaysPerFrame() const
     return std::max(1, int(double(paintBudgetNs) / meanPaintNs));
 }
 
-QEvent::Type FrameClock::frameDueEvent()
-{
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
 int FrameClock::phase(int periodMs) const
 {
     return periodMs > 0 ? int(now() / periodMs % 2) : 0;
@@ -156,11 +149,7 @@ void FrameClock::frame()
     for (size_t index = queueHead; index < end; ++index) {
         QWidget *display = queue[index];
         displays[display].marked = false;
-        QEvent due(frameDueEvent());
-        due.ignore();
-        QCoreApplication::sendEvent(display, &due);
-        if (!due.isAccepted())
-            display->update();
+        display->update();
     }
     queueHead = end;
     if (queueHead == queue.size()) {

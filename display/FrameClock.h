@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -48,10 +47,6 @@ public:
     void forget(QWidget *display);
     // A display tells how long its paint took.
     void painted(qint64 nanoseconds);
-
-    // The event that a display's frame brings it: a display that takes it (accepts it) brings
-    // itself up to date and asks Qt for the paint of what changed; any other is updated whole.
-    static QEvent::Type frameDueEvent();
 
     // 0 or 1: the phase of a blink of this period at this moment.
     int phase(int periodMs) const;

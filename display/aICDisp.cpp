@@ -11,14 +11,10 @@
 #include "display/TraceRaster.h"
 
 #include <QElapsedTimer>
-#include <QPaintEngine>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QVarLengthArray>
 
-#include <cstring>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -122,204 +118,47 @@ QColor aICDisp::background() const
 // Before the first value there is nothing to show: the readout is dashes on white and there is
 // no trace. A stale frame keeps the last value and trace under a veil, and says why; an error
 // answer is shown until a good one clears it.
-void aICDisp::paintEvent(QPaintEvent *event)
+void aICDisp::paintEvent(QPaintEvent *)
 {
     QElapsedTimer paintTime;
     paintTime.start();
-    QPainter painter(this);
-    if (keepsPicture(painter)) {
-        if (!pictureKept || event->region() == QRegion(rect()) || picture.size() != size())
-            drawPicture();
-        for (const QRect &part : event->region())
-            painter.drawImage(part.topLeft(), picture, part);
-    } else {
-        paint(painter);
-    }
+    paint();
     if (clock)
-        clock->painted(paintTime.nsecsElapsed() + std::exchange(unreportedNs, 0));
+        clock->painted(paintTime.nsecsElapsed());
 }
 
-bool aICDisp::event(QEvent *event)
+void aICDisp::paint()
 {
-    if (event->type() != FrameClock::frameDueEvent())
-        return QFrame::event(event);
-    frameDue();
-    event->accept();
-    return true;
-}
-
-bool aICDisp::Look::operator==(const Look &other) const
-{
-    return size == other.size && background == other.background && staleReason == other.staleReason
-        && errorText == other.errorText && latchedLevel == other.latchedLevel
-        && latchedMs == other.latchedMs && latched == other.latched && focus == other.focus
-        && hasValue == other.hasValue;
-}
-
-bool aICDisp::ReadoutTexts::operator==(const ReadoutTexts &other) const
-{
-    return main == other.main && extra == other.extra && range == other.range;
-}
-
-aICDisp::Look aICDisp::look() const
-{
-    Look now;
-    now.size = size();
-    now.background = background().rgba();
-    now.focus = focusShown;
-    if (!channel)
-        return now;
-    now.staleReason = channel->staleReason();
-    now.errorText = channel->errorText();
-    now.hasValue = channel->hasValue();
-    if (const ChannelState::Alarm *latched = latchedAlarm()) {
-        now.latched = true;
-        now.latchedLevel = latched->level;
-        now.latchedMs = latched->enteredMs;
-    }
-    return now;
-}
-
-// A NaN has no digits: its readout is the dashes of "no value".
-aICDisp::ReadoutTexts aICDisp::readoutTexts() const
-{
-    const double shown = channel && channel->hasValue() ? channel->displayValue()
-                                                        : std::numeric_limits<double>::quiet_NaN();
-    return { mainDigits(shown), extraDigits(shown), readoutRange(shown) };
-}
-
-const ChannelState::Alarm *aICDisp::latchedAlarm() const
-{
-    return channel && channel->alarm().unacknowledged && !channel->alarm().standing
-        ? &channel->alarm()
-        : nullptr;
-}
-
-void aICDisp::layOut()
-{
+    QPainter painter(this);
     coord.setPixelRect(0.0, 0.0, width(), height());
     coord.setWorldRect(sampleLeft, scaleBottom, sampleRight, scaleTop);
-}
-
-// The picture is kept where drawing it into an image of the display's own and copying that
-// gives the painter's pixels: an unscaled painter on a 32-bit image.
-bool aICDisp::keepsPicture(QPainter &painter) const
-{
-    QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
-        || engine->paintDevice()->devType() != QInternal::Image)
-        return false;
-    const auto *image = static_cast<const QImage *>(engine->paintDevice());
-    return image->depth() == 32 && image->devicePixelRatioF() == 1.0
-        && isWholePixelShift(painter.deviceTransform());
-}
-
-// The whole frame into the kept picture, the layers under the trace kept apart.
-void aICDisp::drawPicture()
-{
-    if (picture.size() != size()) {
-        picture = QImage(size(), QImage::Format_RGB32);
-        picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-        picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-        under = picture.copy();
-        previousUnder = picture.copy();
-    }
-    layOut();
-    keptTexts = readoutTexts();
-    {
-        QPainter painter(&under);
-        drawUnderTrace(painter, keptTexts);
-    }
-    std::memcpy(picture.bits(), under.constBits(), size_t(under.sizeInBytes()));
-    keptTrace = channel && channel->hasValue() ? trace.segments(channel->history(), size(), coord)
-                                               : TracePoints::Lines();
-    QPainter painter(&picture);
-    drawTrace(painter, keptTrace);
-    drawOverTrace(painter);
-    keptLook = look();
-    pictureKept = true;
-}
-
-// A frame that brings only new values changes the picture where the readout's pixels changed
-// and where the old and the new trace lie, and asks Qt for the paint of those strips alone.
-void aICDisp::frameDue()
-{
-    if (!pictureKept || !(look() == keptLook)) {
-        pictureKept = false;
-        update();
-        return;
-    }
-    QElapsedTimer workTime;
-    workTime.start();
-    layOut();
-    damage.reset(width());
-    const ReadoutTexts texts = readoutTexts();
-    if (!(texts == keptTexts)) {
-        std::swap(under, previousUnder);
-        QPainter painter(&under);
-        drawUnderTrace(painter, texts);
-        painter.end();
-        keptTexts = texts;
-        damage.addDifferences(under, previousUnder);
-    }
-    const TracePoints::Lines lines = channel && channel->hasValue()
-        ? trace.segments(channel->history(), size(), coord)
-        : TracePoints::Lines();
-    damage.add(keptTrace.constData(), keptTrace.size(), height() - 1);
-    damage.add(lines.constData(), lines.size(), height() - 1);
-    keptTrace = lines;
-    // Qt gets one rectangle, the strips' bounds: each rectangle more costs the window's
-    // repaint and the X server's copy far more than the pixels between the strips.
-    QRect changed;
-    for (const QRect &part : damage.rects())
-        changed |= part;
-    if (changed.isEmpty())
-        return;
-    const qsizetype bytesPerPixel = 4;
-    for (int y = changed.top(); y <= changed.bottom(); ++y)
-        std::memcpy(picture.scanLine(y) + changed.left() * bytesPerPixel,
-                    under.constScanLine(y) + changed.left() * bytesPerPixel,
-                    size_t(changed.width() * bytesPerPixel));
-    QPainter painter(&picture);
-    drawTrace(painter, lines);
-    painter.setClipRect(changed);
-    drawOverTrace(painter);
-    painter.end();
-    update(changed);
-    unreportedNs += workTime.nsecsElapsed();
-}
-
-void aICDisp::paint(QPainter &painter)
-{
-    layOut();
-    drawUnderTrace(painter, readoutTexts());
-    if (channel && channel->hasValue())
-        drawTrace(painter, trace.segments(channel->history(), size(), coord));
-    drawOverTrace(painter);
-}
-
-// A latched alarm's note takes its room from the readout, below or beside it.
-void aICDisp::drawUnderTrace(QPainter &painter, const ReadoutTexts &texts)
-{
     drawBackground(painter);
-    const ChannelState::Alarm *latched = latchedAlarm();
+    // A latched alarm's note takes its room from the readout, below or beside it, and goes
+    // over the trace, the stale veil and the focus frame so that it stays legible; its border
+    // goes over everything.
+    const ChannelState::Alarm *latched
+        = channel && channel->alarm().unacknowledged && !channel->alarm().standing
+        ? &channel->alarm()
+        : nullptr;
     const QRect readoutArea = latched ? latchedMark.layout(size(), *latched).readout : rect();
-    painter.setPen(readoutColour);
-    painter.translate(readoutArea.topLeft());
-    readout.draw(painter, readoutArea.size(), texts.main, texts.extra, texts.range);
-    painter.translate(-readoutArea.topLeft());
-}
 
-// The latched alarm's note goes over the trace, the stale veil and the focus frame so that it
-// stays legible; its border goes over everything.
-void aICDisp::drawOverTrace(QPainter &painter)
-{
+    painter.setPen(readoutColour);
+    // A NaN has no digits: its readout is the dashes of "no value".
+    const bool hasValue = channel && channel->hasValue();
+    const double shown
+        = hasValue ? channel->displayValue() : std::numeric_limits<double>::quiet_NaN();
+    painter.translate(readoutArea.topLeft());
+    readout.draw(painter, readoutArea.size(), mainDigits(shown), extraDigits(shown),
+                 readoutRange(shown));
+    painter.translate(-readoutArea.topLeft());
+    if (hasValue)
+        drawTrace(painter);
+
     const QString staleReason = channel ? channel->staleReason() : QString();
     if (!staleReason.isEmpty())
         drawStaleVeil(painter, size());
     if (focusShown)
         drawFocusFrame(painter, size());
-    const ChannelState::Alarm *latched = latchedAlarm();
     drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString(),
                      latched != nullptr);
     if (latched) {
@@ -363,8 +202,9 @@ void aICDisp::drawBackground(QPainter &painter)
 // Segments that an unscaled painter on an image can take directly go straight into its
 // pixels; the rest go to the painter in one call. They are separate lines all the same, so
 // the picture is that of drawing them one by one.
-void aICDisp::drawTrace(QPainter &painter, TracePoints::Lines lines)
+void aICDisp::drawTrace(QPainter &painter)
 {
+    TracePoints::Lines lines = trace.segments(channel->history(), size(), coord);
     const int left = drawSegmentsDirectly(painter, size(), traceColour, lines.data(), lines.size());
     if (left == 0)
         return;

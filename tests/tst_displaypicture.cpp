@@ -1,5 +1,4 @@
 #include "Levels.h"
-#include "PaintCounter.h"
 #include "PictureCheck.h"
 #include "channel/ChannelState.h"
 #include "config/AlertLevel.h"
@@ -671,8 +670,8 @@ void DisplayPictureTest::shownAfterValues_data()
 }
 
 // A window's display after each of a sequence of values, each brought by a frame of its
-// clock: its pixels on screen are those of the plain drawing of the whole frame, however
-// little of it the frame painted. As in the tests above, the display's series and the plain
+// clock: its pixels on screen, what the window's paints left there, are those of the plain
+// drawing of the whole frame. As in the tests above, the display's series and the plain
 // drawings' each start from fonts that have drawn nothing yet.
 void DisplayPictureTest::shownAfterValues()
 {
@@ -682,7 +681,6 @@ void DisplayPictureTest::shownAfterValues()
     QVERIFY(forgetDrawnGlyphs());
     display.widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&display.widget));
-    PaintCounter painted(&display.widget);
     QVector<double> history = display.history;
     ReferenceLooks looks;
     struct Expected
@@ -693,7 +691,6 @@ void DisplayPictureTest::shownAfterValues()
     };
     QVector<Expected> expected;
     QVector<QImage> shown;
-    qint64 whole = 0;
     for (const Step &step : steps) {
         switch (step.turn) {
         case Turn::Value:
@@ -730,9 +727,7 @@ void DisplayPictureTest::shownAfterValues()
         shown << onScreen(display.widget);
         expected.append(
             { display.widget.size(), history.mid(std::max(0, int(history.size()) - 200)), looks });
-        whole += qint64(display.widget.width()) * display.widget.height();
     }
-    QVERIFY2(painted.pixels < whole, "every frame painted the whole display");
     QVERIFY(forgetDrawnGlyphs());
     for (int k = 0; k < shown.size(); ++k) {
         const Expected &frame = expected.at(k);
