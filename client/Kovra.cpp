@@ -267,6 +267,10 @@ void Kovra::ReceiveMessageFromKovra()
     // A slot may have replaced the socket; the old one is no longer read.
     while (socket == reading && readLine(length))
         dispatch(length);
+    // The answers to what was read go out together, now, in one write: left to the event
+    // loop, they would wait for the socket's next writable wake-up. The bytes are the same.
+    if (socket == reading && reading->bytesToWrite() > 0)
+        reading->flush();
 }
 
 // Takes the next complete line (newline excluded from length) into lineBuffer. Lines over

@@ -12,6 +12,7 @@
 #include "display/reference/ReferenceFrame.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include <cmath>
@@ -59,6 +60,8 @@ private slots:
     void scaledPainter();
     void tracePensDrawTheSamePixels_data();
     void tracePensDrawTheSamePixels();
+    void shownAfterValues_data();
+    void shownAfterValues();
 };
 
 namespace {
@@ -746,6 +749,149 @@ void DisplayPictureTest::tracePensDrawTheSamePixels()
     };
     const Difference difference = compare(drawn(textureTracePen(colour)), drawn(QPen(colour, 1)));
     QVERIFY2(difference.pixels == 0, difference.describe());
+}
+
+namespace {
+
+// What happens between two values of a sequence.
+enum class Turn { Value, Stale, Latch, Resize, Focus };
+
+struct Step
+{
+    Turn turn = Turn::Value;
+    double value = 0.0;
+};
+
+// The display on screen, as the window shows it: what its paints left in the window's image.
+QImage onScreen(QWidget &widget)
+{
+    return widget.screen()
+        ->grabWindow(widget.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A ripple around 2.5 that changes the digits on most values, then the steps' own values.
+QVector<Step> sequenceOf(int count, double ripple)
+{
+    QVector<Step> steps;
+    for (int i = 0; i < count; ++i)
+        steps.append({ Turn::Value, 2.5 + ripple * std::sin(i * 0.7) + 0.001 * (i % 7) });
+    return steps;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+void DisplayPictureTest::shownAfterValues_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QVector<Step>>("steps");
+
+    QVector<Step> focus = sequenceOf(6, 1.0);
+    focus += { { Turn::Focus, 0.0 } };
+    focus += sequenceOf(12, 1.0);
+    QVector<Step> levelChange = sequenceOf(12, 0.5);
+    levelChange += { { Turn::Value, 9.0 }, { Turn::Value, 9.1 }, { Turn::Value, 2.0 } };
+    levelChange += sequenceOf(8, 0.5);
+    QVector<Step> stale = sequenceOf(10, 0.3);
+    stale += { { Turn::Stale, 0.0 }, { Turn::Value, 2.2 } };
+    stale += sequenceOf(6, 0.3);
+    QVector<Step> latch = sequenceOf(10, 1.0);
+    latch += { { Turn::Latch, 9.5 } };
+    latch += sequenceOf(10, 1.0);
+    QVector<Step> resize = sequenceOf(10, 1.0);
+    resize += { { Turn::Resize, 0.0 } };
+    resize += sequenceOf(10, 1.0);
+    const QVector<QSize> sizes = { { 177, 70 }, { 420, 220 }, { 45, 20 }, { 1000, 300 } };
+    for (const QSize &size : sizes) {
+        const QByteArray name = qPrintable(sizeName(size));
+        QTest::newRow(name + ", 250 values") << size << sequenceOf(250, 1.0);
+        QTest::newRow(name + ", level change midway") << size << levelChange;
+        QTest::newRow(name + ", stale midway") << size << stale;
+        QTest::newRow(name + ", latched alarm midway") << size << latch;
+        QTest::newRow(name + ", resized midway") << size << resize;
+        QTest::newRow(name + ", focus shown midway") << size << focus;
+    }
+}
+
+// A window's display after each of a sequence of values, each brought by a frame of its
+// clock: its pixels on screen, what the window's paints left there, are those of the plain
+// drawing of the whole frame. As in the tests above, the display's series and the plain
+// drawings' each start from fonts that have drawn nothing yet.
+void DisplayPictureTest::shownAfterValues()
+{
+    QFETCH(QSize, size);
+    QFETCH(QVector<Step>, steps);
+    ShownDisplay display(size, historyEndingAt(2.0, 200));
+    QVERIFY(forgetDrawnGlyphs());
+    display.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display.widget));
+    QVector<double> history = display.history;
+    ReferenceLooks looks;
+    struct Expected
+    {
+        QSize size;
+        QVector<double> history;
+        ReferenceLooks looks;
+    };
+    QVector<Expected> expected;
+    QVector<QImage> shown;
+    for (const Step &step : steps) {
+        switch (step.turn) {
+        case Turn::Value:
+            // A latched alarm stays latched: its values are not acknowledged.
+            if (looks.latchedAlarm.isEmpty())
+                display.push(step.value);
+            else
+                display.channel.pushValue(QString::number(step.value), step.value, 0);
+            history << step.value;
+            looks.staleReason.clear();
+            break;
+        case Turn::Stale:
+            looks.staleReason = QStringLiteral("no answer");
+            display.channel.setStaleReason(looks.staleReason);
+            break;
+        case Turn::Latch:
+            for (const double v : { step.value, 2.0 }) {
+                display.channel.pushValue(QString::number(v), v, 0);
+                history << v;
+            }
+            looks.latchedAlarm = display.channel.alarm().label();
+            looks.latchedColour = alarm;
+            break;
+        case Turn::Resize:
+            display.widget.resize(size.width() + 31, size.height() + 17);
+            break;
+        case Turn::Focus:
+            display.widget.setFocusShown(true);
+            looks.focused = true;
+            break;
+        }
+        display.clock.frame();
+        QCoreApplication::processEvents();
+        shown << onScreen(display.widget);
+        expected.append(
+            { display.widget.size(), history.mid(std::max(0, int(history.size()) - 200)), looks });
+    }
+    QVERIFY(forgetDrawnGlyphs());
+    for (int k = 0; k < shown.size(); ++k) {
+        const Expected &frame = expected.at(k);
+        const QColor background
+            = frame.looks.latchedAlarm.isEmpty() ? backgroundFor(frame.history.last(), 0) : normal;
+        QImage image(frame.size, QImage::Format_RGB32);
+        const QImage like = imageFor(display.widget);
+        image.setDotsPerMeterX(like.dotsPerMeterX());
+        image.setDotsPerMeterY(like.dotsPerMeterY());
+        QPainter painter(&image);
+        drawReferenceFrame(painter, frame.size, background, frame.history.last(), frame.history,
+                           frame.looks);
+        painter.end();
+        const Difference difference = compare(shown.at(k), image);
+        QVERIFY2(difference.pixels == 0,
+                 "step " + QByteArray::number(k + 1) + ": " + difference.describe());
+    }
 }
 
 QTEST_MAIN(DisplayPictureTest)

@@ -14,6 +14,7 @@ FIGURES = [
     ("both_us_per_value", "pelun + X server CPU us per value", 1.0, True),
     ("core_percent", "pelun % of a core", 1.0, False),
     ("values_per_panel_s", "values per panel and second", 1.0, False),
+    ("cycle_ms", "measuring cycle achieved, ms", 1.0, False),
     ("values_per_s", "values per wall second", 1.0, False),
     ("rss_kib", "resident MiB", 1 / 1024, False),
 ]

@@ -191,8 +191,8 @@ class LoadFigures:
     """The figures of the runs of one whole-program load."""
 
     NAMES = ("us_per_value", "x_us_per_value", "both_us_per_value", "core_percent",
-             "server_core_percent", "x_core_percent", "values_per_panel_s", "values_per_s",
-             "rss_kib", "rss_growth_kib")
+             "server_core_percent", "x_core_percent", "values_per_panel_s", "cycle_ms",
+             "values_per_s", "rss_kib", "rss_growth_kib")
 
     def __init__(self):
         self.figures = {name: Measured() for name in self.NAMES}
@@ -240,6 +240,9 @@ def run_once(figures, bin_dir, key_file, work, load, least_values_per_panel_s,
     figures["server_core_percent"].add(result["sim_cpu_per_s"] * 100)
     figures["x_core_percent"].add(result["x_cpu_per_s"] * 100)
     figures["values_per_panel_s"].add(result["values_per_panel_s"])
+    # The measuring cycle that each panel achieved: 100 ms when the monitor keeps up with the
+    # server's pace, longer where its frames hold the cycles up.
+    figures["cycle_ms"].add(1000.0 / result["values_per_panel_s"])
     figures["values_per_s"].add(result["values_per_s"])
     figures["rss_kib"].add(result["rss_to_kib"])
     figures["rss_growth_kib"].add(result["rss_to_kib"] - result["rss_from_kib"])
@@ -276,6 +279,8 @@ def scaling_rows(measured):
                                          m["core_percent"], None, 1))
             rows.append(report.value_row(f"{where}, {panels} panels: values per panel and second",
                                          m["values_per_panel_s"], None, 1))
+            rows.append(report.value_row(f"{where}, {panels} panels: measuring cycle achieved, ms",
+                                         m["cycle_ms"], None, 1))
         small = measured[(platform, 10)]["us_per_value"]
         steady = measured[(platform, 100)]["us_per_value"]
         rows.append(report.value_row(
@@ -290,7 +295,7 @@ def rate_rows(measured):
         where = PLATFORM_NAMES[platform]
         m = measured[platform]
         rows.append(report.value_row(
-            f"rate, {where}, 100 panels, server unpaced: values shown per wall second",
+            f"rate, {where}, 100 panels, server unpaced: values taken per wall second",
             m["values_per_s"], 40000 if platform == "xcb" else None, 1, at_least=True))
         rows.append(report.value_row(f"rate, {where}: pelun % of a core meanwhile",
                                      m["core_percent"], SATURATED_CORE_PERCENT, 1,
