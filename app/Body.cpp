@@ -121,6 +121,9 @@ void Body::placePanels()
             panel->setStyleSheet(module.styleSheet);
         panel->setFrameClock(clock);
         panel->setDisplayMinimumSize(readable);
+        panel->setAlarmSigner([alarms = session.alarms()](const QString &comment) {
+            return alarms->action(comment);
+        });
         placed.append({ panel, module.cell });
     }
     new PanelNavigation(placed, this);
@@ -155,16 +158,16 @@ void Body::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-// Each level with an unacknowledged alarm sounds, and every new alarm ends a silence.
+// The most urgent unacknowledged alarms sound, and every new alarm ends a silence; a silence
+// is a journal row.
 void Body::soundAlarms()
 {
-    const AlarmBoard *alarms = session.alarms();
-    connect(alarms, &AlarmBoard::happened, this, [this](const AlarmEvent &event) {
-        if (event.kind == AlarmEvent::Kind::Entered)
-            sound->alarmRaised();
-    });
+    AlarmBoard *alarms = session.alarms();
+    connect(alarms, &AlarmBoard::raised, sound, &AlarmSound::alarmRaised);
     connect(alarms, &AlarmBoard::changed, this,
-            [this, alarms] { sound->setActiveLevels(alarms->unacknowledgedLevels()); });
+            [this, alarms] { sound->setActiveLevels(alarms->soundingLevels()); });
+    connect(sound->silenceAction(), &QAction::triggered, alarms,
+            [alarms] { alarms->note(AlarmEvent::Kind::Silenced); });
 }
 
 // The title ends in the connection's state and the count of unacknowledged alarms; the status
@@ -177,13 +180,18 @@ void Body::showState()
     const ValueWatch *values = session.valueWatch();
     const auto tell = [this, watch, alarms, values] {
         const int count = alarms->unacknowledgedCount();
-        setWindowTitle(count == 0
-                           ? watch->title()
-                           : tr("%1 \u00b7 %2 unacknowledged").arg(watch->title()).arg(count));
+        QString title = count == 0
+            ? watch->title()
+            : tr("%1 \u00b7 %2 unacknowledged").arg(watch->title()).arg(count);
+        if (alarms->flooding())
+            title += QStringLiteral(" \u00b7 ") + alarms->floodText();
+        setWindowTitle(title);
         const QString state = watch->stateText();
         QString text = watch->statusText();
         if (!values->silence().isEmpty())
             text.insert(state.size(), QStringLiteral(" \u00b7 ") + values->silence());
+        if (alarms->flooding())
+            text += QStringLiteral(" \u00b7 ") + alarms->floodText();
         connectionStatus->setText(text);
         const QMargins margins = connectionStatus->contentsMargins();
         connectionStatus->setMinimumWidth(connectionStatus->fontMetrics().horizontalAdvance(state)

@@ -60,7 +60,7 @@ QMenu *PanelTools::createMenu(QWidget *parent) const
 {
     auto *menu = new QMenu(parent);
     QAction *acknowledge = menu->addAction(tr("Acknowledge"), panel, &aIC::acknowledge);
-    acknowledge->setEnabled(panel->channel()->alarm().unacknowledged);
+    acknowledge->setEnabled(panel->channel()->alarm().unacknowledged());
     QAction *trend = menu->addAction(tr("Trend…"), this, &PanelTools::openTrend);
     trend->setEnabled(panel->channel()->keptHistory() != nullptr);
     menu->addSeparator();

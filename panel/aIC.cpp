@@ -115,8 +115,12 @@ void aIC::showFindings()
 
 void aIC::acknowledge()
 {
-    ChannelState *state = model->state();
-    state->acknowledge(state->timeSource()->wallMs());
+    model->state()->acknowledge(signer ? signer(QString()) : AlarmAction());
+}
+
+void aIC::setAlarmSigner(const std::function<AlarmAction(const QString &)> &sign)
+{
+    signer = sign;
 }
 
 void aIC::setFrameClock(FrameClock *clock)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "channel/ChannelAlarm.h"
 #include "clock/Clock.h"
 #include "ui_aIC.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class Channel;
 class ChannelDriver;
@@ -52,8 +55,10 @@ public:
     // What the configuration check found in the module's section: a small mark beside the
     // names, with the findings in its tooltip; none for an empty list.
     void setConfigFindings(const QStringList &findings);
-    // Acknowledges the channel's alarm, if one is unacknowledged.
+    // Acknowledges the channel's alarm, if one is unacknowledged, signed by `signer`.
     void acknowledge();
+    // Who acts on the alarm from this panel: the operator's name and host with a comment.
+    void setAlarmSigner(const std::function<AlarmAction(const QString &)> &sign);
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
     // Marks the display stale while not logged in or when the value is older than
@@ -81,6 +86,7 @@ private slots:
     void askEmitAlertLevel(const SMsg &msg);
 
 private:
+    std::function<AlarmAction(const QString &)> signer;
     void build();
     void fitLevelName(const AlertLevelTable *table);
     void showFindings();

@@ -4,6 +4,7 @@
 #include "channel/ChannelState.h"
 #include "client/Kovra.h"
 #include "clock/Clock.h"
+#include "config/AlarmConfig.h"
 #include "config/AlertLevel.h"
 #include "config/ConfigKeys.h"
 #include "config/ConnectionConfig.h"
@@ -62,7 +63,7 @@ bool Session::setUp(QString *error)
     noteFindings();
     initHistory();
     ValueLog::start(*config, channelList, this);
-    alarmBoard = new AlarmBoard(channelList, Clock::system(), this);
+    alarmBoard = new AlarmBoard(channelList, clock, readAlarmConfig(*config), this);
     alarmJournal = new AlarmJournal(this);
     connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
     AlarmJournalFile::start(*config, alarmJournal, this);

@@ -11,6 +11,7 @@
 #include "history/AlarmHistory.h"
 #include "journal/AlarmJournal.h"
 #include "panel/aIC.h"
+#include "session/OperatorIdentity.h"
 #include "session/Session.h"
 #include "trend/AlarmMarkItem.h"
 #include "trend/TrendReadout.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSysInfo>
 #include <QtTest>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -65,7 +67,7 @@ QColor backgroundOf(const QImage &image)
 QColor backgroundBesideNote(const QImage &image, const ChannelState::Alarm &alarm)
 {
     const QRect plate = latchedNoteLayout(image.size(), alarm.label()).plate;
-    if (plate.isEmpty() || image.pixelColor(plate.topLeft()) != alarm.level->Color)
+    if (plate.isEmpty() || image.pixelColor(plate.topLeft()) != alarm.latchedLevel()->Color)
         return QColor();
     const int y = image.height() / 2 + 1;
     if (y < plate.top())
@@ -115,7 +117,7 @@ public:
 
 QString entryTime(const aIC *panel)
 {
-    return QDateTime::fromMSecsSinceEpoch(panel->channel()->alarm().enteredMs)
+    return QDateTime::fromMSecsSinceEpoch(panel->channel()->alarm().enteredMs())
         .toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -196,7 +198,7 @@ void AlarmsTest::acknowledgedAlarmShowsItsFirstColourSteadily()
     // Space acknowledges the panel that has the focus.
     window.panel(0)->setFocus();
     QTest::keyClick(window.panel(0), Qt::Key_Space);
-    QVERIFY(!window.panel(0)->channel()->alarm().unacknowledged);
+    QVERIFY(!window.panel(0)->channel()->alarm().unacknowledged());
     for (const qint64 at : { 0, blinkMs, 3 * blinkMs }) {
         window.clockMs = at;
         QCOMPARE(backgroundOf(window.displayOf(0)), alarmColour);
@@ -236,8 +238,8 @@ void AlarmsTest::acknowledgeAllAndMostRecentFirst()
     QVERIFY(QTest::qWaitForWindowActive(&window.rig.window()));
     QTest::keyClick(&window.rig.window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected"));
-    QVERIFY(!window.panel(0)->channel()->alarm().unacknowledged);
-    QVERIFY(!window.panel(1)->channel()->alarm().unacknowledged);
+    QVERIFY(!window.panel(0)->channel()->alarm().unacknowledged());
+    QVERIFY(!window.panel(1)->channel()->alarm().unacknowledged());
 }
 
 // The alerts of each blink go on as before through an acknowledgement, which sends nothing.
@@ -249,7 +251,7 @@ void AlarmsTest::acknowledgingSendsNothing()
     QCOMPARE(window.rig.exchange(valueOf("r", 9)), Lines { tick });
     window.rig.clock.advance(blinkMs);
     QCOMPARE(window.rig.exchange(QByteArray()), Lines { tick });
-    window.channel(0)->acknowledge(0);
+    window.channel(0)->acknowledge();
     window.rig.clock.advance(3 * blinkMs);
     QCOMPARE(window.rig.exchange(QByteArray()), (Lines { tick, tick, tick }));
 }
@@ -295,7 +297,19 @@ void AlarmsTest::journalRowsAndDock()
         { "Ramp", "d.r", "entered", "2", "Alarm", "9" },
     };
     for (int row = 0; row < expected.size(); ++row)
-        QCOMPARE(journal->eventAt(row).csvFields().mid(1), expected.at(row));
+        QCOMPARE(journal->eventAt(row).csvFields().mid(1, 6), expected.at(row));
+    // Then priority, operator, host and comment: who acknowledged, from where; each alarm
+    // raised while no other stood is the first out.
+    const QString user = OperatorIdentity::programUser();
+    const QString host = QSysInfo::machineHostName();
+    const QList<QStringList> added {
+        { "3", "", "", "first out" },
+        { "3", user, host, "" },
+        { "3", "", "", "" },
+        { "3", "", "", "first out" },
+    };
+    for (int row = 0; row < added.size(); ++row)
+        QCOMPARE(journal->eventAt(row).csvFields().mid(AlarmEvent::Priority), added.at(row));
 
     auto *dock = window.rig.window().findChild<AlarmJournalDock *>();
     QVERIFY(dock);

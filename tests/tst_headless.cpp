@@ -186,9 +186,12 @@ void HeadlessTest::runsAndStopsCleanly()
         QVERIFY2(logLine.match(QString::fromUtf8(line)).hasMatch(), line.constData());
     const QList<QByteArray> journalLines = contentsOf(journal).split('\n');
     QCOMPARE(journalLines.first(),
-             QByteArray("time,module,channel address,event,level,level name,raw value\r"));
+             QByteArray("time,module,channel address,event,level,level name,raw value,"
+                        "priority,operator,host,comment\r"));
+    // The first alarm of the run, raised while no other stood: "first out".
     QVERIFY2(QRegularExpression(
-                 QStringLiteral("^%1,Fast,Counter1\\.Ch1,entered,2,Alarm,800\r$").arg(isoTime))
+                 QStringLiteral("^%1,Fast,Counter1\\.Ch1,entered,2,Alarm,800,3,,,first out\r$")
+                     .arg(isoTime))
                  .match(QString::fromUtf8(journalLines.value(1)))
                  .hasMatch(),
              journalLines.value(1).constData());

@@ -58,7 +58,7 @@ struct LatchedDisplay : DisplayRig
     {
         push(inAlarm);
         push(after);
-        QVERIFY(channel.alarm().unacknowledged && !channel.alarm().standing);
+        QVERIFY(channel.alarm().state() == AlarmState::ReturnedUnacknowledged);
     }
     LatchedNoteLayout note() const
     {
