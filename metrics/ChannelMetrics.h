@@ -25,6 +25,8 @@ struct ChannelMetrics
     double ageSeconds = 0.0; // since the value came
     bool stale = false;
     bool unacknowledged = false; // an alarm no operator has acknowledged yet
+    // False without a window: no one can acknowledge, and no unacknowledged alarm is served.
+    bool acknowledgeable = true;
     ChannelCounters counters;
 };
 

@@ -137,7 +137,10 @@ void write(const MetricsSource &source, QByteArray &out)
     channels.family("pelun_unacknowledged", Type::Gauge,
                     "1 while an alarm of the channel waits for an operator's acknowledgement, "
                     "else 0.",
-                    [](const ChannelMetrics &c) { return std::optional(flag(c.unacknowledged)); });
+                    [](const ChannelMetrics &c) {
+                        return c.acknowledgeable ? std::optional(flag(c.unacknowledged))
+                                                 : std::nullopt;
+                    });
     channels.family("pelun_values_total", Type::Counter,
                     "Values taken from the channel since the start.",
                     [](const ChannelMetrics &c) { return std::optional(c.counters.valuesTotal); });

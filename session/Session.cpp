@@ -41,6 +41,8 @@ Session::Session(const QString &configFile, QObject *parent)
 
 Session::~Session()
 {
+    if (alarmBoard)
+        alarmBoard->note(AlarmEvent::Kind::MonitorStopped);
     // The drivers and channels point to the client and the level table: they go first.
     qDeleteAll(driverList);
     qDeleteAll(channelList);
@@ -67,8 +69,11 @@ bool Session::setUp(QString *error)
     alarmJournal = new AlarmJournal(this);
     connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
     AlarmJournalFile::start(*config, alarmJournal, this);
+    alarmBoard->note(AlarmEvent::Kind::MonitorStarted);
+    journalConnection();
     initSupervision();
     metrics = new SessionMetrics(channelList, watch, kovra.get(), clock, this);
+    metrics->setAcknowledgeable(!headless);
     startMetricsServer(readMetricsConfig(*config), *metrics, metrics);
     return true;
 }
@@ -198,4 +203,22 @@ void Session::initSupervision()
     const auto tell = [this] { values->setConnection(watch->loggedIn(), watch->word()); };
     connect(watch, &ConnectionWatch::changed, this, tell);
     tell();
+}
+
+// A loss of the logged-in connection and the next login after it are journal rows.
+void Session::journalConnection()
+{
+    connect(kovra.get(), &Kovra::LinkStateChanged, alarmBoard,
+            [board = alarmBoard, wasLost = false, wasIn = false](Kovra::LinkState state) mutable {
+                const bool in = state == Kovra::LinkState::LoggedIn;
+                if (in && wasLost)
+                    board->note(AlarmEvent::Kind::ConnectionRestored);
+                if (in)
+                    wasLost = false;
+                if (wasIn && !in && !wasLost) {
+                    board->note(AlarmEvent::Kind::ConnectionLost);
+                    wasLost = true;
+                }
+                wasIn = in;
+            });
 }

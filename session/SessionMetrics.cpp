@@ -47,6 +47,7 @@ ChannelMetrics SessionMetrics::channel(int index) const
     metrics.level = state->level() ? state->level()->Level : 0;
     metrics.stale = !state->staleReason().isEmpty();
     metrics.unacknowledged = state->alarm().unacknowledged();
+    metrics.acknowledgeable = acknowledgeable;
     metrics.counters.valuesTotal = state->valuesTaken();
     metrics.counters.levelAlertsTotal = state->levelAlertsSent();
     metrics.counters.errorAnswersTotal = state->errorAnswers();

@@ -23,6 +23,8 @@ public:
                    Clock *clock = Clock::system(), QObject *parent = nullptr);
 
     ProcessMetrics process() const override;
+    // Without a window no one acknowledges: the unacknowledged alarms are not served.
+    void setAcknowledgeable(bool canAcknowledge) { acknowledgeable = canAcknowledge; }
     int channelCount() const override { return channels.size(); }
     ChannelMetrics channel(int index) const override;
 
@@ -31,4 +33,5 @@ private:
     const ConnectionWatch *watch;
     Clock *const clock;
     quint64 losses = 0;
+    bool acknowledgeable = true;
 };

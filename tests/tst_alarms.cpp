@@ -289,7 +289,8 @@ void AlarmsTest::journalRowsAndDock()
     window.rig.exchange(valueOf("s", 12));
 
     const AlarmJournal *journal = window.rig.session().journal();
-    QCOMPARE(journal->rowCount(), 4);
+    QCOMPARE(journal->rowCount(), 5);
+    QCOMPARE(journal->eventAt(4).kind, AlarmEvent::Kind::MonitorStarted);
     const QList<QStringList> expected {
         { "Sine", "d.s", "entered", "2", "Alarm", "12" },
         { "Ramp", "d.r", "acknowledged", "2", "Alarm", "3.5" },
