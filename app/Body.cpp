@@ -121,9 +121,9 @@ void Body::placePanels()
             panel->setStyleSheet(module.styleSheet);
         panel->setFrameClock(clock);
         panel->setDisplayMinimumSize(readable);
-        panel->setAlarmSigner([alarms = session.alarms()](const QString &comment) {
-            return alarms->action(comment);
-        });
+        panel->setAlarmActions(
+            [alarms = session.alarms()](const QString &comment) { return alarms->action(comment); },
+            session.alarms()->config().maxShelveHours);
         placed.append({ panel, module.cell });
     }
     new PanelNavigation(placed, this);

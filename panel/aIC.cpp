@@ -6,9 +6,13 @@
 #include "config/AlertLevel.h"
 #include "config/ModuleConfig.h"
 #include "device/ChannelDriver.h"
+#include "display/PrioritySymbol.h"
 #include "panel/Background.h"
 #include "panel/PanelStatus.h"
 #include "panel/PanelTools.h"
+
+#include <QDateTime>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -50,6 +54,15 @@ void aIC::build()
                 LevelName->setText(shown ? shown->Name : QString());
             });
     connect(model, &Channel::configFindingsChanged, this, &aIC::showFindings);
+    priorityMark = new QLabel(frame);
+    priorityMark->setObjectName(QStringLiteral("priorityMark"));
+    priorityMark->hide();
+    suppressedMark = new QLabel(frame);
+    suppressedMark->setObjectName(QStringLiteral("suppressedMark"));
+    suppressedMark->hide();
+    gridLayout->addWidget(priorityMark, 0, 3);
+    gridLayout->addWidget(suppressedMark, 0, 4);
+    connect(model->state(), &ChannelState::changed, this, &aIC::showAlarmMarks);
     new PanelTools(this, LevelName, disp);
 }
 
@@ -118,9 +131,43 @@ void aIC::acknowledge()
     model->state()->acknowledge(signer ? signer(QString()) : AlarmAction());
 }
 
-void aIC::setAlarmSigner(const std::function<AlarmAction(const QString &)> &sign)
+ChannelState *aIC::alarmState() const
+{
+    return model->state();
+}
+
+void aIC::setAlarmActions(const AlarmActions::Signer &sign, int maxShelve)
 {
     signer = sign;
+    shelveHours = maxShelve;
+}
+
+// Beside the level's name: its priority as a shape with the number, and a shelving or a time
+// out of service in words, so that neither is told by colour alone.
+void aIC::showAlarmMarks()
+{
+    const AlertLevel *level = model->state()->level();
+    const int priority = level && level->isAlarm() ? level->alarmPriority() : 0;
+    if (priority != priorityMark->property("priority").toInt()) {
+        priorityMark->setProperty("priority", priority);
+        const int side = LevelName->fontMetrics().height();
+        priorityMark->setPixmap(priority ? PrioritySymbol::pixmap(priority, side) : QPixmap());
+        priorityMark->setToolTip(priority ? PrioritySymbol::words(priority) : QString());
+        priorityMark->setVisible(priority != 0);
+    }
+    const ChannelAlarm &alarm = model->state()->alarm();
+    QString mark;
+    if (alarm.state() == AlarmState::Shelved)
+        mark = tr("Shelved until %1")
+                   .arg(QDateTime::fromMSecsSinceEpoch(alarm.shelvedUntilMs())
+                            .toString(QStringLiteral("HH:mm")));
+    else if (alarm.state() == AlarmState::OutOfService)
+        mark = tr("Out of service");
+    if (mark == suppressedMark->text())
+        return;
+    suppressedMark->setText(mark);
+    suppressedMark->setToolTip(alarm.suppressionReason());
+    suppressedMark->setVisible(!mark.isEmpty());
 }
 
 void aIC::setFrameClock(FrameClock *clock)

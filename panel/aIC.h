@@ -1,13 +1,11 @@
 #pragma once
 
-#include "channel/ChannelAlarm.h"
 #include "clock/Clock.h"
+#include "panel/AlarmActions.h"
 #include "ui_aIC.h"
 
 #include <QString>
 #include <QWidget>
-
-#include <functional>
 
 class Channel;
 class ChannelDriver;
@@ -57,8 +55,12 @@ public:
     void setConfigFindings(const QStringList &findings);
     // Acknowledges the channel's alarm, if one is unacknowledged, signed by `signer`.
     void acknowledge();
-    // Who acts on the alarm from this panel: the operator's name and host with a comment.
-    void setAlarmSigner(const std::function<AlarmAction(const QString &)> &sign);
+    // Who acts on the alarm from this panel (the operator's name and host with a comment),
+    // and the longest shelving offered.
+    void setAlarmActions(const AlarmActions::Signer &sign, int maxShelveHours);
+    const AlarmActions::Signer &alarmSigner() const { return signer; }
+    int maxShelveHours() const { return shelveHours; }
+    ChannelState *alarmState() const;
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
     // Marks the display stale while not logged in or when the value is older than
@@ -86,7 +88,12 @@ private slots:
     void askEmitAlertLevel(const SMsg &msg);
 
 private:
-    std::function<AlarmAction(const QString &)> signer;
+    void showAlarmMarks();
+
+    AlarmActions::Signer signer;
+    int shelveHours = 8;
+    QLabel *priorityMark = nullptr; // the current alarm level's priority symbol
+    QLabel *suppressedMark = nullptr; // "Shelved until 03:15", "Out of service"
     void build();
     void fitLevelName(const AlertLevelTable *table);
     void showFindings();

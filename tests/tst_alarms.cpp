@@ -11,6 +11,7 @@
 #include "history/AlarmHistory.h"
 #include "journal/AlarmJournal.h"
 #include "panel/aIC.h"
+#include "session/AlarmBoard.h"
 #include "session/OperatorIdentity.h"
 #include "session/Session.h"
 #include "trend/AlarmMarkItem.h"
@@ -137,6 +138,7 @@ private slots:
     void staleNeverLooksLikeAnAlarmPhase();
     void journalRowsAndDock();
     void trendMarksTheAlarm();
+    void shelvedAndOutOfServiceMarks();
 };
 
 void AlarmsTest::latchedUntilAcknowledged()
@@ -378,6 +380,47 @@ void AlarmsTest::trendMarksTheAlarm()
     }
     // The other panel's alarm is its own.
     QCOMPARE(ChannelAlarmHistory::kept(*window.panel(1)->channel())->size(), 1);
+}
+
+// A shelved channel shows its values, its level and its blink, and its level alerts go to
+// "System" as always, but it raises no alarm; its panel says until when, in words. At the end
+// of the shelving its value, still in the alarm level, raises a new unacknowledged alarm. Out
+// of service is told the same way.
+void AlarmsTest::shelvedAndOutOfServiceMarks()
+{
+    Window window;
+    QVERIFY(window.connected && window.exposed);
+    AlarmBoard *alarms = window.rig.session().alarms();
+    Channel *ramp = window.rig.session().channels().at(0);
+    auto *mark = window.panel(0)->findChild<QLabel *>(QStringLiteral("suppressedMark"));
+    auto *priority = window.panel(0)->findChild<QLabel *>(QStringLiteral("priorityMark"));
+    QVERIFY(mark && priority);
+    QVERIFY(mark->isHidden());
+
+    alarms->shelve(ramp, 15 * 60'000, QStringLiteral("sensor swap"));
+    const QString until = QDateTime::fromMSecsSinceEpoch(window.rig.clock.wallMs() + 15 * 60'000)
+                              .toString(QStringLiteral("HH:mm"));
+    const Lines sent = window.rig.exchange(valueOf("r", 9));
+    QVERIFY2(!sent.isEmpty() && sent.first().contains("_LevelAlert"), sent.value(0).constData());
+    QCOMPARE(backgroundOf(window.displayOf(0)), alarmColour);
+    QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected"));
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->text(), QStringLiteral("Shelved until %1").arg(until));
+    QCOMPARE(mark->toolTip(), QStringLiteral("sensor swap"));
+    QVERIFY(priority->isVisible() && !priority->pixmap(Qt::ReturnByValue).isNull());
+
+    window.rig.clock.advance(15 * 60'000);
+    QCOMPARE(ramp->state()->alarm().state(), AlarmState::Unacknowledged);
+    QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 1 unacknowledged"));
+    QVERIFY(mark->isHidden());
+
+    alarms->takeOutOfService(ramp, QStringLiteral("transmitter faulty"));
+    QCOMPARE(mark->text(), QStringLiteral("Out of service"));
+    QVERIFY(mark->isVisible());
+    QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected"));
+    alarms->returnToService(ramp);
+    QVERIFY(mark->isHidden());
+    QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 1 unacknowledged"));
 }
 
 QTEST_MAIN(AlarmsTest)
