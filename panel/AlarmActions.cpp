@@ -58,17 +58,16 @@ void askShelve(ChannelState *state, const Signer &sign, int maxShelveHours, QWid
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted || reason->text().trimmed().isEmpty())
         return;
-    state->shelve(qint64(duration->currentData().toInt()) * 60'000,
-                  sign(reason->text().trimmed()));
+    state->shelve(qint64(duration->currentData().toInt()) * 60'000, sign(reason->text().trimmed()));
 }
 
 void askOutOfService(ChannelState *state, const Signer &sign, QWidget *parent)
 {
     bool ok = false;
-    const QString reason = QInputDialog::getText(parent, QObject::tr("Take out of service"),
-                                                 QObject::tr("Reason"), QLineEdit::Normal,
-                                                 QString(), &ok)
-                               .trimmed();
+    const QString reason
+        = QInputDialog::getText(parent, QObject::tr("Take out of service"), QObject::tr("Reason"),
+                                QLineEdit::Normal, QString(), &ok)
+              .trimmed();
     if (ok && !reason.isEmpty())
         state->takeOutOfService(sign(reason));
 }
@@ -80,9 +79,9 @@ void acknowledgeWithComment(ChannelState *state, const Signer &sign, QWidget *pa
     if (!state->alarm().unacknowledged())
         return;
     bool ok = false;
-    const QString comment = QInputDialog::getText(parent, QObject::tr("Acknowledge"),
-                                                  QObject::tr("Comment"), QLineEdit::Normal,
-                                                  QString(), &ok);
+    const QString comment
+        = QInputDialog::getText(parent, QObject::tr("Acknowledge"), QObject::tr("Comment"),
+                                QLineEdit::Normal, QString(), &ok);
     if (ok)
         state->acknowledge(sign(comment.trimmed()));
 }
@@ -91,10 +90,9 @@ void addTo(QMenu *menu, ChannelState *state, const Signer &sign, int maxShelveHo
            QWidget *parent)
 {
     const AlarmState now = state->alarm().state();
-    QAction *withComment = menu->addAction(QObject::tr("Acknowledge with comment…"), parent,
-                                           [state, sign, parent] {
-                                               acknowledgeWithComment(state, sign, parent);
-                                           });
+    QAction *withComment
+        = menu->addAction(QObject::tr("Acknowledge with comment…"), parent,
+                          [state, sign, parent] { acknowledgeWithComment(state, sign, parent); });
     withComment->setEnabled(state->alarm().unacknowledged());
     if (now == AlarmState::Shelved) {
         menu->addAction(QObject::tr("Unshelve"), parent,
