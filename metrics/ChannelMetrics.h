@@ -27,6 +27,10 @@ struct ChannelMetrics
     bool unacknowledged = false; // an alarm no operator has acknowledged yet
     // False without a window: no one can acknowledge, and no unacknowledged alarm is served.
     bool acknowledgeable = true;
+    // 0 Normal, 1 Unacknowledged, 2 Acknowledged, 3 Returned unacknowledged, 4 Shelved,
+    // 5 Out of service.
+    int alarmState = 0;
+    int alarmPriority = 0; // of the level the alarm latched; 0 while none is latched
     ChannelCounters counters;
 };
 

@@ -141,6 +141,14 @@ void write(const MetricsSource &source, QByteArray &out)
                         return c.acknowledgeable ? std::optional(flag(c.unacknowledged))
                                                  : std::nullopt;
                     });
+    channels.family("pelun_alarm_state", Type::Gauge,
+                    "The channel's alarm: 0 Normal, 1 Unacknowledged, 2 Acknowledged, 3 Returned "
+                    "unacknowledged, 4 Shelved, 5 Out of service.",
+                    [](const ChannelMetrics &c) { return std::optional(double(c.alarmState)); });
+    channels.family("pelun_alarm_priority", Type::Gauge,
+                    "The priority of the level the alarm latched, 1 urgent to 4 low; 0 when "
+                    "Normal.",
+                    [](const ChannelMetrics &c) { return std::optional(double(c.alarmPriority)); });
     channels.family("pelun_values_total", Type::Counter,
                     "Values taken from the channel since the start.",
                     [](const ChannelMetrics &c) { return std::optional(c.counters.valuesTotal); });

@@ -48,6 +48,8 @@ ChannelMetrics SessionMetrics::channel(int index) const
     metrics.stale = !state->staleReason().isEmpty();
     metrics.unacknowledged = state->alarm().unacknowledged();
     metrics.acknowledgeable = acknowledgeable;
+    metrics.alarmState = int(state->alarm().state());
+    metrics.alarmPriority = state->alarm().latchedPriority();
     metrics.counters.valuesTotal = state->valuesTaken();
     metrics.counters.levelAlertsTotal = state->levelAlertsSent();
     metrics.counters.errorAnswersTotal = state->errorAnswers();

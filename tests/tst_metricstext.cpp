@@ -121,6 +121,8 @@ void MetricsTextTest::channelStates_data()
         << QByteArrayList { "pelun_level" + ramp + " 0",
                             "pelun_stale" + ramp + " 0",
                             "pelun_unacknowledged" + ramp + " 0",
+                            "pelun_alarm_state" + ramp + " 0",
+                            "pelun_alarm_priority" + ramp + " 0",
                             "pelun_values_total" + ramp + " 0",
                             "pelun_level_alerts_total" + ramp + " 0",
                             "pelun_error_answers_total" + ramp + " 2" };
@@ -129,6 +131,8 @@ void MetricsTextTest::channelStates_data()
     current.level = 2;
     current.ageSeconds = 0.75;
     current.counters = { 17, 3, 1 };
+    current.alarmState = 2;
+    current.alarmPriority = 1;
     QTest::newRow("a current value in a level")
         << current
         << QByteArrayList { "pelun_value" + ramp + " 4.25",
@@ -137,6 +141,8 @@ void MetricsTextTest::channelStates_data()
                             "pelun_value_age_seconds" + ramp + " 0.75",
                             "pelun_stale" + ramp + " 0",
                             "pelun_unacknowledged" + ramp + " 0",
+                            "pelun_alarm_state" + ramp + " 2",
+                            "pelun_alarm_priority" + ramp + " 1",
                             "pelun_values_total" + ramp + " 17",
                             "pelun_level_alerts_total" + ramp + " 3",
                             "pelun_error_answers_total" + ramp + " 1" };
@@ -146,6 +152,8 @@ void MetricsTextTest::channelStates_data()
     stale.ageSeconds = 12.5;
     stale.stale = true;
     stale.unacknowledged = true;
+    stale.alarmState = 3;
+    stale.alarmPriority = 4;
     stale.counters = { std::numeric_limits<quint64>::max(), 0, 0 };
     QTest::newRow("stale, unacknowledged, a raw value with an exponent, a counter at its top")
         << stale
@@ -155,6 +163,8 @@ void MetricsTextTest::channelStates_data()
                             "pelun_value_age_seconds" + ramp + " 12.5",
                             "pelun_stale" + ramp + " 1",
                             "pelun_unacknowledged" + ramp + " 1",
+                            "pelun_alarm_state" + ramp + " 3",
+                            "pelun_alarm_priority" + ramp + " 4",
                             "pelun_values_total" + ramp + " 18446744073709551615",
                             "pelun_level_alerts_total" + ramp + " 0",
                             "pelun_error_answers_total" + ramp + " 0" };
@@ -356,6 +366,18 @@ void MetricsTextTest::wholeText()
           "# TYPE pelun_unacknowledged gauge\n"
           "pelun_unacknowledged"
         + ramp + " 0\npelun_unacknowledged" + sine
+        + " 0\n"
+          "# HELP pelun_alarm_state The channel's alarm: 0 Normal, 1 Unacknowledged, 2 "
+          "Acknowledged, 3 Returned unacknowledged, 4 Shelved, 5 Out of service.\n"
+          "# TYPE pelun_alarm_state gauge\n"
+          "pelun_alarm_state"
+        + ramp + " 0\npelun_alarm_state" + sine
+        + " 0\n"
+          "# HELP pelun_alarm_priority The priority of the level the alarm latched, 1 urgent to "
+          "4 low; 0 when Normal.\n"
+          "# TYPE pelun_alarm_priority gauge\n"
+          "pelun_alarm_priority"
+        + ramp + " 0\npelun_alarm_priority" + sine
         + " 0\n"
           "# HELP pelun_values_total Values taken from the channel since the start.\n"
           "# TYPE pelun_values_total counter\n"
