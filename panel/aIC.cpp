@@ -16,6 +16,27 @@
 
 #include <algorithm>
 
+namespace {
+
+// "Unacknowledged, Alarm 14:02:11, chattering"; empty while Normal.
+QString alarmWords(const ChannelAlarm &alarm)
+{
+    static const char *const states[]
+        = { "",        "Unacknowledged", "Acknowledged", "Returned unacknowledged",
+            "Shelved", "Out of service" };
+    QStringList words;
+    const int state = int(alarm.state());
+    if (state > 0)
+        words << aIC::tr(states[state]);
+    if (!alarm.label().isEmpty())
+        words << alarm.label();
+    if (alarm.chattering())
+        words << aIC::tr("chattering");
+    return words.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 aIC::aIC(Clock *clock)
     : QWidget(nullptr)
     , model(new Channel(clock))
@@ -223,6 +244,7 @@ PanelStatus aIC::status() const
     status.connectionState = model->connectionState();
     status.lastError = model->state()->errorText();
     status.last = model->state()->last();
+    status.alarm = alarmWords(model->state()->alarm());
     return status;
 }
 

@@ -10,6 +10,7 @@
 #include "display/aICDisp.h"
 #include "history/AlarmHistory.h"
 #include "journal/AlarmJournal.h"
+#include "panel/PanelStatus.h"
 #include "panel/aIC.h"
 #include "session/AlarmBoard.h"
 #include "session/OperatorIdentity.h"
@@ -139,6 +140,7 @@ private slots:
     void journalRowsAndDock();
     void trendMarksTheAlarm();
     void shelvedAndOutOfServiceMarks();
+    void chatteringInTheTooltip();
 };
 
 void AlarmsTest::latchedUntilAcknowledged()
@@ -421,6 +423,28 @@ void AlarmsTest::shelvedAndOutOfServiceMarks()
     alarms->returnToService(ramp);
     QVERIFY(mark->isHidden());
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 1 unacknowledged"));
+}
+
+// Three entries within a minute: the panel's tooltip says the alarm chatters, until ten quiet
+// minutes have passed.
+void AlarmsTest::chatteringInTheTooltip()
+{
+    Window window;
+    QVERIFY(window.connected && window.exposed);
+    const auto alarmRow = [&window] { return window.panel(0)->status().alarm; };
+    QCOMPARE(alarmRow(), QString());
+    for (const double v : { 9.0, 3.5, 9.0, 3.5 }) {
+        window.rig.exchange(valueOf("r", v));
+        window.rig.clock.advance(10'000);
+    }
+    QVERIFY2(!alarmRow().contains(QStringLiteral("chattering")), qPrintable(alarmRow()));
+    window.rig.exchange(valueOf("r", 9));
+    QVERIFY2(alarmRow().startsWith(QStringLiteral("Unacknowledged, Alarm "))
+                 && alarmRow().endsWith(QStringLiteral(", chattering")),
+             qPrintable(alarmRow()));
+    QVERIFY(window.panel(0)->status().tooltipText(0).contains(QStringLiteral("chattering")));
+    window.rig.clock.advance(10 * 60'000);
+    QVERIFY2(!alarmRow().contains(QStringLiteral("chattering")), qPrintable(alarmRow()));
 }
 
 QTEST_MAIN(AlarmsTest)
