@@ -4,6 +4,7 @@
 #include "config/Conversions.h"
 #include "journal/AlarmJournal.h"
 #include "journal/AlarmLogging.h"
+#include "journal/JournalReadBack.h"
 
 #include "files/Csv.h"
 
@@ -13,7 +14,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-AlarmJournalFile *AlarmJournalFile::start(const QSettings &settings, const AlarmJournal *journal,
+AlarmJournalFile *AlarmJournalFile::start(const QSettings &settings, AlarmJournal *journal,
                                           QObject *parent)
 {
     const QString path
@@ -21,6 +22,8 @@ AlarmJournalFile *AlarmJournalFile::start(const QSettings &settings, const Alarm
     if (path.isEmpty())
         return nullptr;
     auto *journalFile = new AlarmJournalFile(path, parent);
+    for (const AlarmEvent &event : JournalReadBack::lastRows(path, AlarmJournal::maxRows))
+        journal->append(event);
     journalFile->follow(journal);
     return journalFile;
 }

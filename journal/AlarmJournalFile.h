@@ -23,7 +23,8 @@ class AlarmJournalFile : public QObject
 
 public:
     // The file the configuration asks for, following `journal`, or null when it names none.
-    static AlarmJournalFile *start(const QSettings &settings, const AlarmJournal *journal,
+    // The journal on screen is first filled from the file's last rows, up to its bound.
+    static AlarmJournalFile *start(const QSettings &settings, AlarmJournal *journal,
                                    QObject *parent);
 
     // Opens the file for appending; a relative path is taken from the working folder.

@@ -60,6 +60,7 @@ private slots:
     void unwritableFileWarnsOnce();
     void failedWriteLeavesNoHalfLine();
     void olderHeaderSetAside();
+    void startFillsTheJournal();
 
 private:
     QTemporaryDir dir;
@@ -215,6 +216,31 @@ void AlarmJournalFileTest::olderHeaderSetAside()
     QCOMPARE(warnings->count(), 1);
     QCOMPARE(contentsOf(path).count(headerLine), 1);
     QCOMPARE(contentsOf(path).count("\r\n"), 3);
+}
+
+// A start fills the journal on screen from the file's rows, newest on top, each as it was
+// written (a comment's comma, quotes and line break among them), and appends no copy of them.
+void AlarmJournalFileTest::startFillsTheJournal()
+{
+    const QString path = dir.filePath(QStringLiteral("read back.csv"));
+    const QList<AlarmEvent> events { eventOf("9.5"), eventOf("9.7", AlarmEvent::Kind::Acknowledged),
+                                     eventOf("3", AlarmEvent::Kind::Left) };
+    {
+        AlarmJournalFile file(path, nullptr);
+        for (const AlarmEvent &event : events)
+            file.append(event);
+    }
+    const QByteArray written = contentsOf(path);
+    AlarmJournal journal;
+    const IniFile with("[General]\nJournal File=\"" + path.toUtf8() + "\"\n");
+    std::unique_ptr<AlarmJournalFile> file(
+        AlarmJournalFile::start(*with.open(), &journal, nullptr));
+    QVERIFY(file);
+    QCOMPARE(journal.rowCount(), events.size());
+    for (int row = 0; row < events.size(); ++row)
+        QCOMPARE(journal.eventAt(row).csvFields(), events.at(events.size() - 1 - row).csvFields());
+    QCOMPARE(journal.eventAt(1).comment, QStringLiteral("valve \"V2\", stuck\nopen"));
+    QCOMPARE(contentsOf(path), written);
 }
 
 QTEST_GUILESS_MAIN(AlarmJournalFileTest)
