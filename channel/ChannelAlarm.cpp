@@ -170,6 +170,15 @@ ChannelAlarm::Changes ChannelAlarm::review()
     return {};
 }
 
+void ChannelAlarm::restoreLatch(const AlertLevel *level, qint64 enteredMs)
+{
+    if (!level || state() != AlarmState::Normal || active)
+        return;
+    latched = level;
+    enteredAt = enteredMs;
+    acknowledged = false;
+}
+
 AlarmState ChannelAlarm::state() const
 {
     if (suppression == Suppression::OutOfService)

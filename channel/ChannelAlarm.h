@@ -83,6 +83,10 @@ public:
     Changes returnToService(const AlarmAction &by);
     // The time-driven changes: the end of a shelving, the end of chattering.
     Changes review();
+    // An alarm that a former run left unacknowledged, latched at `level` since enteredMs (wall
+    // time): Returned unacknowledged until values or an operator say otherwise. Only while
+    // Normal.
+    void restoreLatch(const AlertLevel *level, qint64 enteredMs);
 
     AlarmState state() const;
     bool unacknowledged() const

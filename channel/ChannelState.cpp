@@ -124,6 +124,12 @@ void ChannelState::returnToService(const AlarmAction &by)
         emit changed();
 }
 
+void ChannelState::restoreAlarm(const AlertLevel *level, qint64 enteredMs)
+{
+    alarmState.restoreLatch(level, enteredMs);
+    emit changed();
+}
+
 // The shelf's timer is due: the alarm comes back, or, when the timer ran short of a very
 // long shelving, waits on.
 void ChannelState::reviewAlarm()

@@ -129,6 +129,8 @@ public:
     void unshelve(const AlarmAction &by);
     void takeOutOfService(const AlarmAction &by);
     void returnToService(const AlarmAction &by);
+    // See ChannelAlarm::restoreLatch.
+    void restoreAlarm(const AlertLevel *level, qint64 enteredMs);
 
     // Ages on the clock's monotonic count: when the value came and the connection
     // was last logged in, for staleness and the watchdog.

@@ -3,6 +3,9 @@
 #include "channel/Channel.h"
 #include "clock/Clock.h"
 #include "config/AlertLevel.h"
+#include "journal/AlarmJournal.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -141,6 +144,57 @@ void AlarmBoard::reviewFlood()
 void AlarmBoard::note(AlarmEvent::Kind kind)
 {
     emit happened(row(kind));
+}
+
+void AlarmBoard::restore(const AlarmJournal &journal)
+{
+    struct Latch
+    {
+        QString levelName;
+        int priority = 0;
+        qint64 enteredMs = 0;
+    };
+    QHash<QString, Latch> open; // by module and channel address
+    for (int row = journal.rowCount() - 1; row >= 0; --row) {
+        const AlarmEvent &event = journal.eventAt(row);
+        if (!event.aboutChannel())
+            continue;
+        const QString key = event.moduleName + QLatin1Char('\n') + event.chAddress;
+        switch (event.kind) {
+        case AlarmEvent::Kind::Entered:
+        case AlarmEvent::Kind::Changed: {
+            Latch &latch = open[key];
+            if (latch.priority == 0 || (event.priority > 0 && event.priority < latch.priority)) {
+                const bool first = latch.priority == 0;
+                latch.levelName = event.levelName;
+                latch.priority = event.priority > 0 ? event.priority : AlertLevel::defaultPriority;
+                if (first || event.kind == AlarmEvent::Kind::Entered)
+                    latch.enteredMs = event.timeMs;
+            }
+            break;
+        }
+        case AlarmEvent::Kind::Acknowledged:
+        case AlarmEvent::Kind::Shelved:
+        case AlarmEvent::Kind::OutOfService:
+            open.remove(key);
+            break;
+        default:
+            break;
+        }
+    }
+    for (Channel *channel : channels) {
+        const auto found
+            = open.constFind(channel->moduleName() + QLatin1Char('\n') + channel->chAddress());
+        if (found == open.cend() || !channel->state()->levelTable())
+            continue;
+        for (const AlertLevel &level : channel->state()->levelTable()->levels) {
+            if (level.Name == found->levelName && level.isAlarm()) {
+                channel->state()->restoreAlarm(&level, found->enteredMs);
+                break;
+            }
+        }
+    }
+    emit changed();
 }
 
 AlarmAction AlarmBoard::action(const QString &comment) const

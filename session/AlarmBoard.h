@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVector>
 
+class AlarmJournal;
 class Channel;
 class Clock;
 
@@ -60,6 +61,9 @@ public:
     // A row of the monitor's own: started, stopped, its connection lost or restored, the
     // sounds silenced.
     void note(AlarmEvent::Kind kind);
+    // The alarms that the journal's rows (newest first, from a former run) leave
+    // unacknowledged come back as Returned unacknowledged, with their level and time of entry.
+    void restore(const AlarmJournal &journal);
 
 public slots:
     void acknowledgeAll();

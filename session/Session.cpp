@@ -69,6 +69,7 @@ bool Session::setUp(QString *error)
     alarmJournal = new AlarmJournal(this);
     connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
     AlarmJournalFile::start(*config, alarmJournal, this);
+    alarmBoard->restore(*alarmJournal);
     alarmBoard->note(AlarmEvent::Kind::MonitorStarted);
     journalConnection();
     initSupervision();

@@ -2,6 +2,7 @@
 #include "clock/ManualClock.h"
 #include "config/AlertLevel.h"
 #include "config/ModuleConfig.h"
+#include "journal/AlarmJournal.h"
 #include "session/AlarmBoard.h"
 
 #include <QSignalSpy>
@@ -81,6 +82,7 @@ private slots:
     void firstOut();
     void floodBeginsEndsAndHoldsLowSounds();
     void shelvedRaisesNothingUntilItEnds();
+    void restoresWhatWasLeftUnacknowledged();
 };
 
 // Normal, High, Alarm, High, Normal: the latch says Alarm with the time of its first entry,
@@ -197,6 +199,39 @@ void AlarmBoardTest::shelvedRaisesNothingUntilItEnds()
     QCOMPARE(alarms.list.at(0)->state()->alarm().state(), AlarmState::Unacknowledged);
     QCOMPARE(raised.size(), 1);
     QCOMPARE(alarms.board->unacknowledgedCount(), 1);
+}
+
+// A former run's journal: M0 entered High and then Alarm and was never acknowledged, M1's
+// alarm was acknowledged. M0 comes back Returned unacknowledged at its worst level with the
+// time of its first entry; M1 stays Normal.
+void AlarmBoardTest::restoresWhatWasLeftUnacknowledged()
+{
+    Board alarms(2);
+    AlarmJournal journal;
+    const QString address = alarms.list.at(0)->chAddress();
+    const auto row = [&journal, &address](const char *module, AlarmEvent::Kind kind,
+                                          const char *level, int priority, const QTime &at) {
+        AlarmEvent event;
+        event.timeMs = QDateTime(QDate(2027, 1, 1), at).toMSecsSinceEpoch();
+        event.moduleName = QLatin1String(module);
+        event.chAddress = *module ? address : QString();
+        event.kind = kind;
+        event.levelName = QLatin1String(level);
+        event.priority = priority;
+        journal.append(event);
+    };
+    row("M0", AlarmEvent::Kind::Entered, "High", 2, QTime(22, 0));
+    row("M1", AlarmEvent::Kind::Entered, "High", 2, QTime(22, 1));
+    row("M0", AlarmEvent::Kind::Entered, "Alarm", 1, QTime(22, 2));
+    row("M1", AlarmEvent::Kind::Acknowledged, "High", 2, QTime(22, 3));
+    row("M0", AlarmEvent::Kind::Left, "Alarm", 1, QTime(22, 4));
+    row("", AlarmEvent::Kind::MonitorStopped, "", 0, QTime(22, 5));
+    alarms.board->restore(journal);
+    QCOMPARE(alarms.list.at(0)->state()->alarm().state(), AlarmState::ReturnedUnacknowledged);
+    QCOMPARE(alarms.list.at(1)->state()->alarm().state(), AlarmState::Normal);
+    QCOMPARE(alarms.board->summary(), QStringLiteral("M0 Alarm 22:02:00"));
+    alarms.board->acknowledgeAll();
+    QCOMPARE(alarms.list.at(0)->state()->alarm().state(), AlarmState::Normal);
 }
 
 QTEST_GUILESS_MAIN(AlarmBoardTest)
