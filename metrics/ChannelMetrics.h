@@ -43,4 +43,5 @@ struct ProcessMetrics
     // When the link was lost that has not been logged in on since, in milliseconds since the
     // epoch (the start, when it never logged in); 0 while logged in and before the first loss.
     qint64 disconnectedSinceMs = 0;
+    bool alarmFlood = false; // more alarms raised lately than the flood's bound
 };

@@ -110,6 +110,10 @@ void write(const MetricsSource &source, QByteArray &out)
     if (process.disconnectedSinceMs != 0)
         appendSample(out, "pelun_disconnected_since_seconds", QByteArray(),
                      process.disconnectedSinceMs / 1000.0);
+    PromText::appendFamilyHead(out, "pelun_alarm_flood", Type::Gauge,
+                               "1 during an alarm flood (more than Flood Alarms raised within "
+                               "Flood Minutes), else 0.");
+    appendSample(out, "pelun_alarm_flood", QByteArray(), flag(process.alarmFlood));
 
     Writer channels(source, out);
     channels.family(

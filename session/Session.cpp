@@ -75,6 +75,7 @@ bool Session::setUp(QString *error)
     initSupervision();
     metrics = new SessionMetrics(channelList, watch, kovra.get(), clock, this);
     metrics->setAcknowledgeable(!headless);
+    metrics->setAlarms(alarmBoard);
     startMetricsServer(readMetricsConfig(*config), *metrics, metrics);
     return true;
 }

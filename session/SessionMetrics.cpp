@@ -3,6 +3,7 @@
 #include "channel/Channel.h"
 #include "channel/ChannelState.h"
 #include "config/AlertLevel.h"
+#include "session/AlarmBoard.h"
 #include "session/ConnectionWatch.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ ProcessMetrics SessionMetrics::process() const
     metrics.connectionLossesTotal = losses;
     metrics.disconnectedSinceMs = watch->blindSinceMs();
     metrics.version = QCoreApplication::applicationVersion();
+    metrics.alarmFlood = alarms && alarms->flooding();
     return metrics;
 }
 

@@ -78,6 +78,8 @@ const QByteArray expectedSeries
       "# TYPE pelun_connection_losses_total counter\n"
       "pelun_connection_losses_total 0\n"
       "# TYPE pelun_disconnected_since_seconds gauge\n"
+      "# TYPE pelun_alarm_flood gauge\n"
+      "pelun_alarm_flood 0\n"
       "# TYPE pelun_value gauge\n"
       "pelun_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 8\n"
       "pelun_value{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 2\n"

@@ -277,12 +277,14 @@ void MetricsTextTest::processFacts_data()
     QTest::newRow("connected") << true << quint64(0) << "0.1" << qint64(0)
                                << QByteArrayList { "pelun_build_info{version=\"0.1\"} 1",
                                                    "pelun_connected 1",
-                                                   "pelun_connection_losses_total 0" };
+                                                   "pelun_connection_losses_total 0",
+                                                   "pelun_alarm_flood 0" };
     QTest::newRow("disconnected after losses")
         << false << quint64(12) << "1.2-rc\"1" << qint64(1798880677250)
         << QByteArrayList { "pelun_build_info{version=\"1.2-rc\\\"1\"} 1", "pelun_connected 0",
                             "pelun_connection_losses_total 12",
-                            "pelun_disconnected_since_seconds 1798880677.25" };
+                            "pelun_disconnected_since_seconds 1798880677.25",
+                            "pelun_alarm_flood 0" };
 }
 
 void MetricsTextTest::processFacts()
@@ -298,7 +300,7 @@ void MetricsTextTest::processFacts()
     QByteArrayList written;
     for (const QByteArray name :
          { "pelun_build_info", "pelun_connected", "pelun_connection_losses_total",
-           "pelun_disconnected_since_seconds" })
+           "pelun_disconnected_since_seconds", "pelun_alarm_flood" })
         written += samplesOf(text, name);
     QCOMPARE(written, samples);
 }
@@ -332,6 +334,10 @@ void MetricsTextTest::wholeText()
           "message server, kept over every attempt until it is logged in again; absent while "
           "logged in.\n"
           "# TYPE pelun_disconnected_since_seconds gauge\n"
+          "# HELP pelun_alarm_flood 1 during an alarm flood (more than Flood Alarms raised "
+          "within Flood Minutes), else 0.\n"
+          "# TYPE pelun_alarm_flood gauge\n"
+          "pelun_alarm_flood 0\n"
           "# HELP pelun_value The latest value on the display scale, where full scale reads 10; "
           "absent before the first value.\n"
           "# TYPE pelun_value gauge\n"
