@@ -124,6 +124,9 @@ void Body::placePanels()
             panel->setStyleSheet(module.styleSheet);
         panel->setFrameClock(clock);
         panel->setDisplayMinimumSize(readable);
+        panel->setAlarmActions(
+            [alarms = session.alarms()](const QString &comment) { return alarms->action(comment); },
+            session.alarms()->config().maxShelveHours);
         placed.append({ panel, module.cell });
     }
     new PanelNavigation(placed, this);
@@ -158,16 +161,16 @@ void Body::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-// Each level with an unacknowledged alarm sounds, and every new alarm ends a silence.
+// The most urgent unacknowledged alarms sound, and every new alarm ends a silence; a silence
+// is a journal row.
 void Body::soundAlarms()
 {
-    const AlarmBoard *alarms = session.alarms();
-    connect(alarms, &AlarmBoard::happened, this, [this](const AlarmEvent &event) {
-        if (event.kind == AlarmEvent::Kind::Entered)
-            sound->alarmRaised();
-    });
+    AlarmBoard *alarms = session.alarms();
+    connect(alarms, &AlarmBoard::raised, sound, &AlarmSound::alarmRaised);
     connect(alarms, &AlarmBoard::changed, this,
-            [this, alarms] { sound->setActiveLevels(alarms->unacknowledgedLevels()); });
+            [this, alarms] { sound->setActiveLevels(alarms->soundingLevels()); });
+    connect(sound->silenceAction(), &QAction::triggered, alarms,
+            [alarms] { alarms->note(AlarmEvent::Kind::Silenced); });
 }
 
 // The title ends in the connection's state and the count of unacknowledged alarms; the status
@@ -181,7 +184,7 @@ void Body::showState()
     const auto tell = [this, watch, alarms, values] {
         setWindowTitle(StateWords::title(*watch, *alarms));
         const QString state = watch->stateText();
-        connectionStatus->setText(StateWords::status(*watch, *values));
+        connectionStatus->setText(StateWords::status(*watch, *values, *alarms));
         const QMargins margins = connectionStatus->contentsMargins();
         connectionStatus->setMinimumWidth(connectionStatus->fontMetrics().horizontalAdvance(state)
                                           + 2 * connectionStatus->margin() + margins.left()

@@ -19,8 +19,9 @@ QRect placeIn(const QWidget *view, const aIC *panel)
 
 bool inAlarm(const aIC *panel)
 {
-    const ChannelState::Alarm &alarm = panel->channel()->alarm();
-    return alarm.standing || alarm.unacknowledged;
+    const AlarmState state = panel->channel()->alarm().state();
+    return state != AlarmState::Normal && state != AlarmState::Shelved
+        && state != AlarmState::OutOfService;
 }
 
 } // namespace
@@ -57,7 +58,7 @@ QVector<aIC *> OffViewAlarms::outOfView() const
             hidden.append(panel);
     }
     std::stable_sort(hidden.begin(), hidden.end(), [](const aIC *a, const aIC *b) {
-        return a->channel()->alarm().enteredMs > b->channel()->alarm().enteredMs;
+        return a->channel()->alarm().enteredMs() > b->channel()->alarm().enteredMs();
     });
     return hidden;
 }

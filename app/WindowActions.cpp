@@ -4,6 +4,8 @@
 #include "session/AlarmBoard.h"
 
 #include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -46,6 +48,18 @@ void installWindowActions(QMainWindow *window, QAction *quit, AlarmBoard *alarms
                                         QMainWindow::tr("Acknowledge all"),
                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     QObject::connect(acknowledgeAll, &QAction::triggered, alarms, &AlarmBoard::acknowledgeAll);
+    // The name that signs every acknowledgement, shelving and service change from now on; an
+    // empty one goes back to the user who runs the program.
+    QAction *signIn = addAction(window, alarmMenu, QStringLiteral("actionSignIn"),
+                                QMainWindow::tr("Sign in as…"), QKeySequence());
+    QObject::connect(signIn, &QAction::triggered, window, [window, alarms] {
+        bool ok = false;
+        const QString name
+            = QInputDialog::getText(window, QMainWindow::tr("Sign in"), QMainWindow::tr("Operator"),
+                                    QLineEdit::Normal, alarms->identity().name(), &ok);
+        if (ok)
+            alarms->identity().signIn(name);
+    });
     for (QAction *action : alarmActions) {
         window->addAction(action);
         alarmMenu->addAction(action);

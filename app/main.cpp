@@ -117,6 +117,7 @@ int main(int argc, char *argv[])
     if (commandLine.resetWindowRequested())
         WindowMemory::forget();
     Session session(configFile);
+    session.setHeadless(headless);
     // The reason is told on standard error itself, not through the debug messages that
     // logging rules can mute.
     if (!session.setUp(&reason))

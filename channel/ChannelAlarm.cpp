@@ -3,6 +3,8 @@
 #include "clock/Clock.h"
 #include "config/AlertLevel.h"
 
+#include <QDateTime>
+
 ChannelAlarm::ChannelAlarm(const Clock *timeSource)
     : clock(timeSource)
 {
@@ -12,6 +14,11 @@ ChannelAlarm::ChannelAlarm(const Clock *timeSource)
 // they have stayed out of it for its Off Delay and one lies a Deadband beyond its range. A
 // move from one alarm level straight into another waits for the new level's On Delay.
 ChannelAlarm::Changes ChannelAlarm::takeValue(const AlertLevel *level, double x)
+{
+    return takeValue(level, x, clock->wallMs());
+}
+
+ChannelAlarm::Changes ChannelAlarm::takeValue(const AlertLevel *level, double x, qint64 atMs)
 {
     Changes changes;
     const qint64 now = clock->monotonicMs();
@@ -28,7 +35,7 @@ ChannelAlarm::Changes ChannelAlarm::takeValue(const AlertLevel *level, double x)
         }
         if (now - pendingSince >= alarmLevel->OnDelay) {
             pending = nullptr;
-            enter(alarmLevel, changes);
+            enter(alarmLevel, atMs, changes);
         }
         return changes;
     }
@@ -38,11 +45,11 @@ ChannelAlarm::Changes ChannelAlarm::takeValue(const AlertLevel *level, double x)
     if (outSince < 0)
         outSince = now;
     if (now - outSince >= active->OffDelay && active->clearlyOutside(x))
-        leave(changes);
+        leave(atMs, changes);
     return changes;
 }
 
-void ChannelAlarm::enter(const AlertLevel *level, Changes &changes)
+void ChannelAlarm::enter(const AlertLevel *level, qint64 atMs, Changes &changes)
 {
     const bool moved = active != nullptr;
     active = level;
@@ -50,37 +57,37 @@ void ChannelAlarm::enter(const AlertLevel *level, Changes &changes)
     if (suppression != Suppression::None)
         return;
     if (!latched || level->alarmPriority() < latched->alarmPriority()) {
-        raise(level, changes);
+        raise(level, atMs, changes);
         return;
     }
     if (moved) {
-        changes.push_back(change(AlarmChange::Kind::Changed, level));
+        changes.push_back(changeAt(atMs, AlarmChange::Kind::Changed, level));
         return;
     }
     // Back in alarm while the latch still waits for its acknowledgement: the same alarm.
     noteEntry();
-    changes.push_back(change(AlarmChange::Kind::Entered, level));
+    changes.push_back(changeAt(atMs, AlarmChange::Kind::Entered, level));
 }
 
-void ChannelAlarm::raise(const AlertLevel *level, Changes &changes)
+void ChannelAlarm::raise(const AlertLevel *level, qint64 atMs, Changes &changes)
 {
     latched = level;
-    enteredAt = clock->wallMs();
+    enteredAt = atMs;
     acknowledged = false;
     noteEntry();
-    AlarmChange raised = change(AlarmChange::Kind::Entered, level);
+    AlarmChange raised = changeAt(atMs, AlarmChange::Kind::Entered, level);
     raised.raised = true;
     changes.push_back(raised);
 }
 
-void ChannelAlarm::leave(Changes &changes)
+void ChannelAlarm::leave(qint64 atMs, Changes &changes)
 {
     const AlertLevel *left = active;
     active = nullptr;
     outSince = -1;
     if (suppression != Suppression::None)
         return;
-    changes.push_back(change(AlarmChange::Kind::Left, left));
+    changes.push_back(changeAt(atMs, AlarmChange::Kind::Left, left));
     if (acknowledged)
         latched = nullptr;
 }
@@ -152,7 +159,7 @@ ChannelAlarm::Changes ChannelAlarm::endSuppression(AlarmChange::Kind kind, const
     reason.clear();
     Changes changes { change(kind, active, by) };
     if (active)
-        raise(active, changes);
+        raise(active, clock->wallMs(), changes);
     return changes;
 }
 
@@ -161,6 +168,15 @@ ChannelAlarm::Changes ChannelAlarm::review()
     if (suppression == Suppression::Shelved && clock->monotonicMs() >= shelvedUntil)
         return endSuppression(AlarmChange::Kind::Unshelved, AlarmAction());
     return {};
+}
+
+void ChannelAlarm::restoreLatch(const AlertLevel *level, qint64 enteredMs)
+{
+    if (!level || state() != AlarmState::Normal || active)
+        return;
+    latched = level;
+    enteredAt = enteredMs;
+    acknowledged = false;
 }
 
 AlarmState ChannelAlarm::state() const
@@ -182,6 +198,14 @@ int ChannelAlarm::latchedPriority() const
     return latched ? latched->alarmPriority() : 0;
 }
 
+QString ChannelAlarm::label() const
+{
+    if (!latched)
+        return QString();
+    return latched->Name + QLatin1Char(' ')
+        + QDateTime::fromMSecsSinceEpoch(enteredAt).toString(QStringLiteral("HH:mm:ss"));
+}
+
 bool ChannelAlarm::chattering() const
 {
     return chatters && clock->monotonicMs() - lastEntry < chatterQuietMs;
@@ -190,6 +214,14 @@ bool ChannelAlarm::chattering() const
 qint64 ChannelAlarm::shelvedUntilMs() const
 {
     return suppression == Suppression::Shelved ? shelvedUntilWall : 0;
+}
+
+AlarmChange ChannelAlarm::changeAt(qint64 atMs, AlarmChange::Kind kind,
+                                   const AlertLevel *level) const
+{
+    AlarmChange made = change(kind, level);
+    made.atMs = atMs;
+    return made;
 }
 
 AlarmChange ChannelAlarm::change(AlarmChange::Kind kind, const AlertLevel *level,

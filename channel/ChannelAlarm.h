@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <deque>
@@ -69,8 +70,10 @@ public:
 
     explicit ChannelAlarm(const Clock *clock);
 
-    // A value x on the display scale, in `level` (null: none).
+    // A value x on the display scale, in `level` (null: none), that came now, or at the wall
+    // time atMs, which dates what it changes.
     Changes takeValue(const AlertLevel *level, double x);
+    Changes takeValue(const AlertLevel *level, double x, qint64 atMs);
     // Empty when nothing was unacknowledged.
     Changes acknowledge(const AlarmAction &by);
     // Shelved for durationMs; a reason is required (nothing happens without one).
@@ -80,6 +83,10 @@ public:
     Changes returnToService(const AlarmAction &by);
     // The time-driven changes: the end of a shelving, the end of chattering.
     Changes review();
+    // An alarm that a former run left unacknowledged, latched at `level` since enteredMs (wall
+    // time): Returned unacknowledged until values or an operator say otherwise. Only while
+    // Normal.
+    void restoreLatch(const AlertLevel *level, qint64 enteredMs);
 
     AlarmState state() const;
     bool unacknowledged() const
@@ -96,6 +103,9 @@ public:
     const AlertLevel *activeLevel() const { return active; }
     // 0 while nothing is latched.
     int latchedPriority() const;
+    // The latched level's name and the local time of entry: "Alarm 14:02:11"; empty while
+    // nothing is latched.
+    QString label() const;
     bool chattering() const;
     // While shelved: until when (wall time), and why; while out of service: why.
     qint64 shelvedUntilMs() const;
@@ -104,13 +114,14 @@ public:
 private:
     enum class Suppression { None, Shelved, OutOfService };
 
-    void enter(const AlertLevel *level, Changes &changes);
-    void leave(Changes &changes);
-    void raise(const AlertLevel *level, Changes &changes);
+    void enter(const AlertLevel *level, qint64 atMs, Changes &changes);
+    void leave(qint64 atMs, Changes &changes);
+    void raise(const AlertLevel *level, qint64 atMs, Changes &changes);
     void noteEntry();
     Changes endSuppression(AlarmChange::Kind kind, const AlarmAction &by);
     AlarmChange change(AlarmChange::Kind kind, const AlertLevel *level,
                        const AlarmAction &by = AlarmAction()) const;
+    AlarmChange changeAt(qint64 atMs, AlarmChange::Kind kind, const AlertLevel *level) const;
 
     const Clock *clock;
     // The alarm level that the values are in, after the filters.
@@ -131,3 +142,6 @@ private:
     qint64 lastEntry = 0;
     bool chatters = false;
 };
+
+// So that queued connections and signal spies can carry it.
+Q_DECLARE_METATYPE(AlarmChange)

@@ -6,7 +6,7 @@
 #include "config/AlertLevel.h"
 #include "history/ChannelHistory.h"
 
-#include <QDateTime>
+#include <limits>
 
 ChannelState::ChannelState(QObject *parent)
     : ChannelState(Clock::system(), parent)
@@ -17,11 +17,14 @@ ChannelState::ChannelState(Clock *clock, QObject *parent)
     : QObject(parent)
     , clock(clock)
     , blinkTimer(new ClockTimer(clock, this))
+    , alarmState(clock)
+    , shelfTimer(new ClockTimer(clock, this))
 {
-    // The signal's argument is named as ChannelState declares it, for queued connections.
-    qRegisterMetaType<AlarmEvent>("ChannelState::AlarmEvent");
+    qRegisterMetaType<AlarmChange>();
     connect(blinkTimer, &ClockTimer::timeout, this, &ChannelState::alarmCycle);
     blinkTimer->setInterval(10);
+    shelfTimer->setSingleShot(true);
+    connect(shelfTimer, &ClockTimer::timeout, this, &ChannelState::reviewAlarm);
 }
 
 void ChannelState::setFullScale(double fullScale)
@@ -58,24 +61,10 @@ void ChannelState::pushValue(const QString &rawText, double raw, qint64 arrivalM
         longHistory->append(arrivalMs, raw, value, taken.level);
     ages.valueCame(clock->monotonicMs());
     stale.clear();
-    followAlarm(arrivalMs);
+    // An entry or an exit is dated with the value that made it.
+    tell(alarmState.takeValue(matched, value, arrivalMs));
     emit changed();
     emit this->taken(*trail.last());
-}
-
-// Leaving the alarm level and entering one are told in that order, so that a move from one
-// alarm level straight into another reads as both.
-void ChannelState::followAlarm(qint64 atMs)
-{
-    const bool inAlarmLevel = matched && matched->Brink;
-    if (alarmState.standing && alarmState.level != matched) {
-        alarmState.standing = false;
-        emit alarmChanged(AlarmEvent::Left, atMs);
-    }
-    if (inAlarmLevel && !alarmState.standing) {
-        alarmState = Alarm { matched, atMs, true, true };
-        emit alarmChanged(AlarmEvent::Entered, atMs);
-    }
 }
 
 void ChannelState::keepHistory(int hours)
@@ -91,21 +80,74 @@ void ChannelState::markGap(GapReason reason)
         longHistory->beginGap(clock->wallMs(), reason);
 }
 
-QString ChannelState::Alarm::label() const
+void ChannelState::acknowledge(const AlarmAction &by)
 {
-    if (!level)
-        return QString();
-    return level->Name + QLatin1Char(' ')
-        + QDateTime::fromMSecsSinceEpoch(enteredMs).toString(QStringLiteral("HH:mm:ss"));
+    const ChannelAlarm::Changes changes = alarmState.acknowledge(by);
+    tell(changes);
+    if (!changes.empty())
+        emit changed();
 }
 
-void ChannelState::acknowledge(qint64 atMs)
+void ChannelState::shelve(qint64 durationMs, const AlarmAction &by)
 {
-    if (!alarmState.unacknowledged)
+    const ChannelAlarm::Changes changes = alarmState.shelve(durationMs, by);
+    if (changes.empty())
         return;
-    alarmState.unacknowledged = false;
-    emit alarmChanged(AlarmEvent::Acknowledged, atMs);
+    shelfTimer->start(int(qMin<qint64>(durationMs, std::numeric_limits<int>::max())));
+    tell(changes);
     emit changed();
+}
+
+void ChannelState::unshelve(const AlarmAction &by)
+{
+    shelfTimer->stop();
+    const ChannelAlarm::Changes changes = alarmState.unshelve(by);
+    tell(changes);
+    if (!changes.empty())
+        emit changed();
+}
+
+void ChannelState::takeOutOfService(const AlarmAction &by)
+{
+    shelfTimer->stop();
+    const ChannelAlarm::Changes changes = alarmState.takeOutOfService(by);
+    tell(changes);
+    if (!changes.empty())
+        emit changed();
+}
+
+void ChannelState::returnToService(const AlarmAction &by)
+{
+    const ChannelAlarm::Changes changes = alarmState.returnToService(by);
+    tell(changes);
+    if (!changes.empty())
+        emit changed();
+}
+
+void ChannelState::restoreAlarm(const AlertLevel *level, qint64 enteredMs)
+{
+    alarmState.restoreLatch(level, enteredMs);
+    emit changed();
+}
+
+// The shelf's timer is due: the alarm comes back, or, when the timer ran short of a very
+// long shelving, waits on.
+void ChannelState::reviewAlarm()
+{
+    const ChannelAlarm::Changes changes = alarmState.review();
+    if (alarmState.state() == AlarmState::Shelved) {
+        const qint64 left = alarmState.shelvedUntilMs() - clock->wallMs();
+        shelfTimer->start(int(qBound<qint64>(1, left, std::numeric_limits<int>::max())));
+    }
+    tell(changes);
+    if (!changes.empty())
+        emit changed();
+}
+
+void ChannelState::tell(const ChannelAlarm::Changes &changes)
+{
+    for (const AlarmChange &change : changes)
+        emit alarmChanged(change);
 }
 
 int ChannelState::lookupLevel(double v, bool *eventOnActivated)

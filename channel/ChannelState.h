@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channel/AlarmEvent.h"
+#include "channel/ChannelAlarm.h"
 #include "channel/TakenValue.h"
 #include "channel/ValueAge.h"
 #include "channel/ValueTrail.h"
@@ -33,21 +33,12 @@ class ChannelState : public QObject
 public:
     static constexpr int historyCapacity = ValueTrail::capacity;
 
-    // An alarm is a level that blinks. A value that enters one raises the channel's alarm,
-    // which stays unacknowledged until someone acknowledges it: latched, it outlasts the
-    // value's stay in the level. Acknowledging changes only what the screen shows.
-    struct Alarm
-    {
-        const AlertLevel *level = nullptr; // the alarm level entered last; null: never
-        qint64 enteredMs = 0; // when, in milliseconds since the epoch
-        bool standing = false; // the value is still in that level
-        bool unacknowledged = false;
-
-        // The level's name and the local time of entry: "Alarm 14:02:11".
-        QString label() const;
-    };
-    // What alarmChanged tells: the journal's kind of alarm event.
-    using AlarmEvent = ::AlarmEvent::Kind;
+    // The channel's one alarm (see ChannelAlarm): a value in an alarm level (one that blinks
+    // or has a priority) raises it, and it stays unacknowledged until someone acknowledges
+    // it: latched at its worst level, it outlasts the value's stay in the level.
+    // Acknowledging, shelving and the service changes touch only the alarm, never the level,
+    // its blink on the wire or its level alerts.
+    using Alarm = ChannelAlarm;
 
     // The level alert that went to "System" last: its level (0 before the first) and the
     // display value that raised it. A request and each blink tick of an "EventWCycle" level
@@ -131,7 +122,15 @@ public:
 
     const Alarm &alarm() const { return alarmState; }
     // Acknowledges an unacknowledged alarm; anything else is left as it is.
-    void acknowledge(qint64 atMs);
+    void acknowledge(const AlarmAction &by = AlarmAction());
+    // Sets the alarm aside for durationMs (a reason, by.comment, is required); it comes back
+    // by itself at the end.
+    void shelve(qint64 durationMs, const AlarmAction &by);
+    void unshelve(const AlarmAction &by);
+    void takeOutOfService(const AlarmAction &by);
+    void returnToService(const AlarmAction &by);
+    // See ChannelAlarm::restoreLatch.
+    void restoreAlarm(const AlertLevel *level, qint64 enteredMs);
 
     // Ages on the clock's monotonic count: when the value came and the connection
     // was last logged in, for staleness and the watchdog.
@@ -144,8 +143,8 @@ signals:
     // Something a view shows has changed: the value, its level, the stale reason, the error.
     void changed();
     void taken(const TakenValue &value);
-    // The alarm was entered, left or acknowledged, at `atMs` (milliseconds since the epoch).
-    void alarmChanged(ChannelState::AlarmEvent event, qint64 atMs);
+    // The alarm changed: entered, changed, left, acknowledged, shelved and so on.
+    void alarmChanged(const AlarmChange &change);
 
 private slots:
     void alarmCycle();
@@ -153,7 +152,8 @@ private slots:
 private:
     const AlertLevel *find(double v) const;
     void follow(const AlertLevel &match);
-    void followAlarm(qint64 atMs);
+    void tell(const ChannelAlarm::Changes &changes);
+    void reviewAlarm();
 
     Clock *const clock;
     int phase = 0;
@@ -169,6 +169,7 @@ private:
     QString error;
     ValueAge ages;
     Alarm alarmState;
+    ClockTimer *shelfTimer; // the end of a shelving
     ChannelHistory *longHistory = nullptr;
     LevelAlert lastAlert;
     quint64 alertsSent = 0;

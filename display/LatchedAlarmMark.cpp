@@ -13,7 +13,7 @@ bool LatchedAlarmMark::Key::operator==(const Key &other) const
 const LatchedNoteLayout &LatchedAlarmMark::layout(const QSize &area,
                                                   const ChannelState::Alarm &alarm)
 {
-    const Key key { alarm.level, alarm.enteredMs, area };
+    const Key key { alarm.latchedLevel(), alarm.enteredMs(), area };
     if (!(key == kept)) {
         kept = key;
         keptLayout = latchedNoteLayout(area, alarm.label());
@@ -28,7 +28,7 @@ void LatchedAlarmMark::drawNote(QPainter &painter, const QSize &area,
     const LatchedNoteLayout &note = layout(area, alarm);
     if (note.lines.isEmpty())
         return;
-    const QColor &colour = alarm.level->Color;
+    const QColor &colour = alarm.latchedLevel()->Color;
     if (!isWholePixelShift(painter.deviceTransform())) {
         drawLatchedNote(painter, note, colour);
         return;

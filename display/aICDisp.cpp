@@ -99,8 +99,7 @@ const AlertLevel *aICDisp::blinkingLevel() const
     const AlertLevel *level = channel ? channel->level() : nullptr;
     if (!level || !level->Brink)
         return nullptr;
-    const ChannelState::Alarm &alarm = channel->alarm();
-    return alarm.standing && !alarm.unacknowledged ? nullptr : level;
+    return channel->alarm().state() == AlarmState::Acknowledged ? nullptr : level;
 }
 
 QColor aICDisp::background() const
@@ -137,7 +136,7 @@ void aICDisp::paint()
     // over the trace, the stale veil and the focus frame so that it stays legible; its border
     // goes over everything.
     const ChannelState::Alarm *latched
-        = channel && channel->alarm().unacknowledged && !channel->alarm().standing
+        = channel && channel->alarm().state() == AlarmState::ReturnedUnacknowledged
         ? &channel->alarm()
         : nullptr;
     const QRect readoutArea = latched ? latchedMark.layout(size(), *latched).readout : rect();
@@ -163,7 +162,7 @@ void aICDisp::paint()
                      latched != nullptr);
     if (latched) {
         latchedMark.drawNote(painter, size(), *latched);
-        drawLatchedBorder(painter, size(), latched->level->Color);
+        drawLatchedBorder(painter, size(), latched->latchedLevel()->Color);
     }
 }
 

@@ -25,6 +25,12 @@ struct ChannelMetrics
     double ageSeconds = 0.0; // since the value came
     bool stale = false;
     bool unacknowledged = false; // an alarm no operator has acknowledged yet
+    // False without a window: no one can acknowledge, and no unacknowledged alarm is served.
+    bool acknowledgeable = true;
+    // 0 Normal, 1 Unacknowledged, 2 Acknowledged, 3 Returned unacknowledged, 4 Shelved,
+    // 5 Out of service.
+    int alarmState = 0;
+    int alarmPriority = 0; // of the level the alarm latched; 0 while none is latched
     ChannelCounters counters;
 };
 
@@ -37,4 +43,5 @@ struct ProcessMetrics
     // When the link was lost that has not been logged in on since, in milliseconds since the
     // epoch (the start, when it never logged in); 0 while logged in and before the first loss.
     qint64 disconnectedSinceMs = 0;
+    bool alarmFlood = false; // more alarms raised lately than the flood's bound
 };

@@ -110,6 +110,10 @@ void write(const MetricsSource &source, QByteArray &out)
     if (process.disconnectedSinceMs != 0)
         appendSample(out, "pelun_disconnected_since_seconds", QByteArray(),
                      process.disconnectedSinceMs / 1000.0);
+    PromText::appendFamilyHead(out, "pelun_alarm_flood", Type::Gauge,
+                               "1 during an alarm flood (more than Flood Alarms raised within "
+                               "Flood Minutes), else 0.");
+    appendSample(out, "pelun_alarm_flood", QByteArray(), flag(process.alarmFlood));
 
     Writer channels(source, out);
     channels.family(
@@ -137,7 +141,18 @@ void write(const MetricsSource &source, QByteArray &out)
     channels.family("pelun_unacknowledged", Type::Gauge,
                     "1 while an alarm of the channel waits for an operator's acknowledgement, "
                     "else 0.",
-                    [](const ChannelMetrics &c) { return std::optional(flag(c.unacknowledged)); });
+                    [](const ChannelMetrics &c) {
+                        return c.acknowledgeable ? std::optional(flag(c.unacknowledged))
+                                                 : std::nullopt;
+                    });
+    channels.family("pelun_alarm_state", Type::Gauge,
+                    "The channel's alarm: 0 Normal, 1 Unacknowledged, 2 Acknowledged, 3 Returned "
+                    "unacknowledged, 4 Shelved, 5 Out of service.",
+                    [](const ChannelMetrics &c) { return std::optional(double(c.alarmState)); });
+    channels.family("pelun_alarm_priority", Type::Gauge,
+                    "The priority of the level the alarm latched, 1 urgent to 4 low; 0 when "
+                    "Normal.",
+                    [](const ChannelMetrics &c) { return std::optional(double(c.alarmPriority)); });
     channels.family("pelun_values_total", Type::Counter,
                     "Values taken from the channel since the start.",
                     [](const ChannelMetrics &c) { return std::optional(c.counters.valuesTotal); });

@@ -74,5 +74,7 @@ QString PanelStatus::tooltipText(qint64 nowMs) const
     rows.add(tr("Connection"), connectionState.isEmpty() ? tr("unknown") : connectionState);
     if (!lastError.isEmpty())
         rows.add(tr("Last error"), lastError);
+    if (!alarm.isEmpty())
+        rows.add(tr("Alarm"), alarm);
     return rows.table();
 }

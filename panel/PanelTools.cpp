@@ -60,7 +60,9 @@ QMenu *PanelTools::createMenu(QWidget *parent) const
 {
     auto *menu = new QMenu(parent);
     QAction *acknowledge = menu->addAction(tr("Acknowledge"), panel, &aIC::acknowledge);
-    acknowledge->setEnabled(panel->channel()->alarm().unacknowledged);
+    acknowledge->setEnabled(panel->channel()->alarm().unacknowledged());
+    AlarmActions::addTo(menu, panel->alarmState(), panel->alarmSigner(), panel->maxShelveHours(),
+                        panel);
     QAction *trend = menu->addAction(tr("Trend…"), this, &PanelTools::openTrend);
     trend->setEnabled(panel->channel()->keptHistory() != nullptr);
     menu->addSeparator();
@@ -130,7 +132,11 @@ bool PanelTools::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
-        panel->acknowledge();
+        // Shift+Space: with a comment.
+        if (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ShiftModifier)
+            AlarmActions::acknowledgeWithComment(panel->alarmState(), panel->alarmSigner(), panel);
+        else
+            panel->acknowledge();
         return true;
     }
     if (event->type() == QEvent::ToolTip) {

@@ -6,11 +6,36 @@
 #include "config/AlertLevel.h"
 #include "config/ModuleConfig.h"
 #include "device/ChannelDriver.h"
+#include "display/PrioritySymbol.h"
 #include "panel/Background.h"
 #include "panel/PanelStatus.h"
 #include "panel/PanelTools.h"
 
+#include <QDateTime>
+#include <QLabel>
+
 #include <algorithm>
+
+namespace {
+
+// "Unacknowledged, Alarm 14:02:11, chattering"; empty while Normal.
+QString alarmWords(const ChannelAlarm &alarm)
+{
+    static const char *const states[]
+        = { "",        "Unacknowledged", "Acknowledged", "Returned unacknowledged",
+            "Shelved", "Out of service" };
+    QStringList words;
+    const int state = int(alarm.state());
+    if (state > 0)
+        words << aIC::tr(states[state]);
+    if (!alarm.label().isEmpty())
+        words << alarm.label();
+    if (alarm.chattering())
+        words << aIC::tr("chattering");
+    return words.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 aIC::aIC(Clock *clock)
     : QWidget(nullptr)
@@ -50,6 +75,15 @@ void aIC::build()
                 LevelName->setText(shown ? shown->Name : QString());
             });
     connect(model, &Channel::configFindingsChanged, this, &aIC::showFindings);
+    priorityMark = new QLabel(frame);
+    priorityMark->setObjectName(QStringLiteral("priorityMark"));
+    priorityMark->hide();
+    suppressedMark = new QLabel(frame);
+    suppressedMark->setObjectName(QStringLiteral("suppressedMark"));
+    suppressedMark->hide();
+    gridLayout->addWidget(priorityMark, 0, 3);
+    gridLayout->addWidget(suppressedMark, 0, 4);
+    connect(model->state(), &ChannelState::changed, this, &aIC::showAlarmMarks);
     new PanelTools(this, LevelName, disp);
 }
 
@@ -115,8 +149,46 @@ void aIC::showFindings()
 
 void aIC::acknowledge()
 {
-    ChannelState *state = model->state();
-    state->acknowledge(state->timeSource()->wallMs());
+    model->state()->acknowledge(signer ? signer(QString()) : AlarmAction());
+}
+
+ChannelState *aIC::alarmState() const
+{
+    return model->state();
+}
+
+void aIC::setAlarmActions(const AlarmActions::Signer &sign, int maxShelve)
+{
+    signer = sign;
+    shelveHours = maxShelve;
+}
+
+// Beside the level's name: its priority as a shape with the number, and a shelving or a time
+// out of service in words, so that neither is told by colour alone.
+void aIC::showAlarmMarks()
+{
+    const AlertLevel *level = model->state()->level();
+    const int priority = level && level->isAlarm() ? level->alarmPriority() : 0;
+    if (priority != priorityMark->property("priority").toInt()) {
+        priorityMark->setProperty("priority", priority);
+        const int side = LevelName->fontMetrics().height();
+        priorityMark->setPixmap(priority ? PrioritySymbol::pixmap(priority, side) : QPixmap());
+        priorityMark->setToolTip(priority ? PrioritySymbol::words(priority) : QString());
+        priorityMark->setVisible(priority != 0);
+    }
+    const ChannelAlarm &alarm = model->state()->alarm();
+    QString mark;
+    if (alarm.state() == AlarmState::Shelved)
+        mark = tr("Shelved until %1")
+                   .arg(QDateTime::fromMSecsSinceEpoch(alarm.shelvedUntilMs())
+                            .toString(QStringLiteral("HH:mm")));
+    else if (alarm.state() == AlarmState::OutOfService)
+        mark = tr("Out of service");
+    if (mark == suppressedMark->text())
+        return;
+    suppressedMark->setText(mark);
+    suppressedMark->setToolTip(alarm.suppressionReason());
+    suppressedMark->setVisible(!mark.isEmpty());
 }
 
 void aIC::setFrameClock(FrameClock *clock)
@@ -172,6 +244,7 @@ PanelStatus aIC::status() const
     status.connectionState = model->connectionState();
     status.lastError = model->state()->errorText();
     status.last = model->state()->last();
+    status.alarm = alarmWords(model->state()->alarm());
     return status;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/Clock.h"
+#include "panel/AlarmActions.h"
 #include "ui_aIC.h"
 
 #include <QString>
@@ -52,8 +53,14 @@ public:
     // What the configuration check found in the module's section: a small mark beside the
     // names, with the findings in its tooltip; none for an empty list.
     void setConfigFindings(const QStringList &findings);
-    // Acknowledges the channel's alarm, if one is unacknowledged.
+    // Acknowledges the channel's alarm, if one is unacknowledged, signed by `signer`.
     void acknowledge();
+    // Who acts on the alarm from this panel (the operator's name and host with a comment),
+    // and the longest shelving offered.
+    void setAlarmActions(const AlarmActions::Signer &sign, int maxShelveHours);
+    const AlarmActions::Signer &alarmSigner() const { return signer; }
+    int maxShelveHours() const { return shelveHours; }
+    ChannelState *alarmState() const;
     // The client's connection state in words, as the window shows it.
     void setConnectionState(const QString &state);
     // Marks the display stale while not logged in or when the value is older than
@@ -81,6 +88,12 @@ private slots:
     void askEmitAlertLevel(const SMsg &msg);
 
 private:
+    void showAlarmMarks();
+
+    AlarmActions::Signer signer;
+    int shelveHours = 8;
+    QLabel *priorityMark = nullptr; // the current alarm level's priority symbol
+    QLabel *suppressedMark = nullptr; // "Shelved until 03:15", "Out of service"
     void build();
     void fitLevelName(const AlertLevelTable *table);
     void showFindings();

@@ -4,6 +4,7 @@
 #include "channel/ChannelState.h"
 #include "client/Kovra.h"
 #include "clock/Clock.h"
+#include "config/AlarmConfig.h"
 #include "config/AlertLevel.h"
 #include "config/ConfigKeys.h"
 #include "config/ConnectionConfig.h"
@@ -43,6 +44,8 @@ Session::Session(const QString &configFile, QObject *parent)
 
 Session::~Session()
 {
+    if (alarmBoard)
+        alarmBoard->note(AlarmEvent::Kind::MonitorStopped);
     // The drivers and channels point to the client and the level table: they go first.
     qDeleteAll(driverList);
     qDeleteAll(channelList);
@@ -65,12 +68,17 @@ bool Session::setUp(QString *error)
     noteFindings();
     initHistory();
     ValueLog::start(*config, channelList, this);
-    alarmBoard = new AlarmBoard(channelList, Clock::system(), this);
+    alarmBoard = new AlarmBoard(channelList, clock, readAlarmConfig(*config), this);
     alarmJournal = new AlarmJournal(this);
     connect(alarmBoard, &AlarmBoard::happened, alarmJournal, &AlarmJournal::append);
     AlarmJournalFile::start(*config, alarmJournal, this);
+    alarmBoard->restore(*alarmJournal);
+    alarmBoard->note(AlarmEvent::Kind::MonitorStarted);
+    journalConnection();
     initSupervision();
     metrics = new SessionMetrics(channelList, watch, kovra.get(), clock, this);
+    metrics->setAcknowledgeable(!headless);
+    metrics->setAlarms(alarmBoard);
     if (MetricsServer *server = startMetricsServer(readMetricsConfig(*config), *metrics, metrics))
         initWebView(server);
     return true;
@@ -83,8 +91,9 @@ void Session::initWebView(MetricsServer *server)
     server->setRoutes(webView);
     const auto tell = [this] {
         webView->setHeader(WebHeader { StateWords::title(*watch, *alarmBoard),
-                                       StateWords::status(*watch, *values), watch->loggedIn(),
-                                       alarmBoard->unacknowledgedCount(), alarmBoard->summary() });
+                                       StateWords::status(*watch, *values, *alarmBoard),
+                                       watch->loggedIn(), alarmBoard->unacknowledgedCount(),
+                                       alarmBoard->summary() });
     };
     connect(watch, &ConnectionWatch::changed, webView, tell);
     connect(watch, &ConnectionWatch::blindTimeChanged, webView, tell);
@@ -218,4 +227,22 @@ void Session::initSupervision()
     const auto tell = [this] { values->setConnection(watch->loggedIn(), watch->word()); };
     connect(watch, &ConnectionWatch::changed, this, tell);
     tell();
+}
+
+// A loss of the logged-in connection and the next login after it are journal rows.
+void Session::journalConnection()
+{
+    connect(kovra.get(), &Kovra::LinkStateChanged, alarmBoard,
+            [board = alarmBoard, wasLost = false, wasIn = false](Kovra::LinkState state) mutable {
+                const bool in = state == Kovra::LinkState::LoggedIn;
+                if (in && wasLost)
+                    board->note(AlarmEvent::Kind::ConnectionRestored);
+                if (in)
+                    wasLost = false;
+                if (wasIn && !in && !wasLost) {
+                    board->note(AlarmEvent::Kind::ConnectionLost);
+                    wasLost = true;
+                }
+                wasIn = in;
+            });
 }

@@ -40,6 +40,9 @@ public:
     // The clock that every age, wait and time of the session reads: the system's, unless a
     // test sets its own before setUp.
     void setClock(Clock *timeSource) { clock = timeSource; }
+    // A monitor without a window (pelun --headless), before setUp: no one acknowledges its
+    // alarms, so its metrics serve none as unacknowledged.
+    void setHeadless(bool withoutWindow) { headless = withoutWindow; }
     Clock *timeSource() const { return clock; }
 
     // Reads the key file and builds everything else; false, with the reason in `error`, when
@@ -74,6 +77,7 @@ public:
 private:
     bool initKovra(QString *error);
     void initAlertLevels();
+    void journalConnection();
     void initChannels();
     void noteFindings();
     void initSupervision();
@@ -82,6 +86,7 @@ private:
 
     const QString fileName;
     Clock *clock;
+    bool headless = false;
     std::unique_ptr<QSettings> config;
     ConfigProblems problems;
     // Channels and drivers hold plain pointers to the client and the level table, so the

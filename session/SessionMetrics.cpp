@@ -3,6 +3,7 @@
 #include "channel/Channel.h"
 #include "channel/ChannelState.h"
 #include "config/AlertLevel.h"
+#include "session/AlarmBoard.h"
 #include "session/ConnectionWatch.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ ProcessMetrics SessionMetrics::process() const
     metrics.connectionLossesTotal = losses;
     metrics.disconnectedSinceMs = watch->blindSinceMs();
     metrics.version = QCoreApplication::applicationVersion();
+    metrics.alarmFlood = alarms && alarms->flooding();
     return metrics;
 }
 
@@ -46,7 +48,10 @@ ChannelMetrics SessionMetrics::channel(int index) const
     }
     metrics.level = state->level() ? state->level()->Level : 0;
     metrics.stale = !state->staleReason().isEmpty();
-    metrics.unacknowledged = state->alarm().unacknowledged;
+    metrics.unacknowledged = state->alarm().unacknowledged();
+    metrics.acknowledgeable = acknowledgeable;
+    metrics.alarmState = int(state->alarm().state());
+    metrics.alarmPriority = state->alarm().latchedPriority();
     metrics.counters.valuesTotal = state->valuesTaken();
     metrics.counters.levelAlertsTotal = state->levelAlertsSent();
     metrics.counters.errorAnswersTotal = state->errorAnswers();

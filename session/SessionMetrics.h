@@ -8,6 +8,7 @@
 #include <QVector>
 
 class ConnectionWatch;
+class AlarmBoard;
 class Channel;
 
 // The session's channels and connection as Prometheus reads them, asked at each scrape: what
@@ -23,6 +24,10 @@ public:
                    Clock *clock = Clock::system(), QObject *parent = nullptr);
 
     ProcessMetrics process() const override;
+    // Without a window no one acknowledges: the unacknowledged alarms are not served.
+    void setAcknowledgeable(bool canAcknowledge) { acknowledgeable = canAcknowledge; }
+    // Whose flood the metrics tell; none: never a flood.
+    void setAlarms(const AlarmBoard *board) { alarms = board; }
     int channelCount() const override { return channels.size(); }
     ChannelMetrics channel(int index) const override;
 
@@ -31,4 +36,6 @@ private:
     const ConnectionWatch *watch;
     Clock *const clock;
     quint64 losses = 0;
+    bool acknowledgeable = true;
+    const AlarmBoard *alarms = nullptr;
 };

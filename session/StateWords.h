@@ -11,9 +11,10 @@ class ValueWatch;
 namespace StateWords {
 
 // "Pelun — connected · 2 unacknowledged": the connection's title, then the count of
-// unacknowledged alarms when there are any.
+// unacknowledged alarms when there are any, and a flood while one lasts.
 QString title(const ConnectionWatch &watch, const AlarmBoard &alarms);
-// The connection's status text with a server that has fallen silent after its state.
-QString status(const ConnectionWatch &watch, const ValueWatch &values);
+// The connection's status text with a server that has fallen silent after its state, and a
+// flood while one lasts.
+QString status(const ConnectionWatch &watch, const ValueWatch &values, const AlarmBoard &alarms);
 
 } // namespace StateWords

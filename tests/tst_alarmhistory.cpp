@@ -1,6 +1,7 @@
 #include "Levels.h"
 #include "channel/ChannelAlarmHistory.h"
 #include "channel/ChannelState.h"
+#include "clock/ManualClock.h"
 #include "history/AlarmHistory.h"
 
 #include <QtTest>
@@ -27,6 +28,7 @@ struct Channel
         high.Name = QStringLiteral("High");
         AlertLevel alarm = blinkingLevel(8.5, 10.0, red, pink, 1000);
         alarm.Name = QStringLiteral("Alarm");
+        alarm.Priority = 1; // more urgent than High: the alarm latches it
         table.levels = { normal, high, alarm };
         state.setFullScale(1000.0);
         state.setLevelTable(&table);
@@ -39,9 +41,15 @@ struct Channel
         state.pushValue(QString::number(raw), raw, atMs);
     }
     const AlarmHistory &alarms() const { return *ChannelAlarmHistory::kept(state); }
+    void acknowledge(qint64 atMs)
+    {
+        clock.setWallTime(QDateTime::fromMSecsSinceEpoch(atMs));
+        state.acknowledge();
+    }
 
     AlertLevelTable table;
-    ChannelState state;
+    ManualClock clock;
+    ChannelState state { &clock };
 };
 
 QString marksText(const QVector<AlarmMark> &marks)
@@ -95,8 +103,8 @@ void AlarmHistoryTest::followsTheAlarm()
     channel.take(3.0, 1000);
     channel.take(7.0, 2000);
     channel.take(9.0, 3000);
-    channel.state.acknowledge(3500);
-    channel.state.acknowledge(3600);
+    channel.acknowledge(3500);
+    channel.acknowledge(3600);
     channel.take(2.0, 4000);
     QCOMPARE(marksText(channel.alarms().between(0, 10000)),
              QStringLiteral("2000 entered High, 3000 left High, 3000 entered Alarm, "

@@ -26,6 +26,10 @@ AlarmEvent nthEvent(int n)
     event.level = n % 5;
     event.levelName = n % 4 ? QStringLiteral("Alarm") : QStringLiteral("Hoch\nüber");
     event.raw = QString::number(n);
+    event.priority = n % 5;
+    event.operatorName = n % 2 ? QStringLiteral("Mia") : QString();
+    event.host = QStringLiteral("desk-%1").arg(n % 2);
+    event.comment = n % 3 ? QStringLiteral("pump \"B\", tripped\r\nseen on site") : QString();
     return event;
 }
 
@@ -45,10 +49,12 @@ QStringList headerOf(const QAbstractItemModel &model)
     return names;
 }
 
-const QStringList header { "time",  "module",     "channel address", "event",
-                           "level", "level name", "raw value" };
-const QStringList tableHeader { "date",  "time",  "module",     "channel address",
-                                "event", "level", "level name", "raw value" };
+const QStringList header { "time",     "module",     "channel address", "event",
+                           "level",    "level name", "raw value",       "priority",
+                           "operator", "host",       "comment" };
+const QStringList tableHeader { "date",     "time",     "module",     "channel address",
+                                "event",    "level",    "level name", "raw value",
+                                "priority", "operator", "host",       "comment" };
 
 // What the table shows of an event: its date and time of day apart, then the other fields.
 QStringList shownFields(const AlarmEvent &event)
@@ -103,9 +109,27 @@ void AlarmJournalTest::fieldsOfAnEvent_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("entered") << int(AlarmEvent::Kind::Entered) << "entered";
-    QTest::newRow("left") << int(AlarmEvent::Kind::Left) << "left";
-    QTest::newRow("acknowledged") << int(AlarmEvent::Kind::Acknowledged) << "acknowledged";
+    QTest::addColumn<QString>("level"); // the monitor's own rows have none
+    using Kind = AlarmEvent::Kind;
+    const QList<QPair<Kind, const char *>> kinds {
+        { Kind::Entered, "entered" },
+        { Kind::Left, "left" },
+        { Kind::Acknowledged, "acknowledged" },
+        { Kind::Changed, "changed" },
+        { Kind::Shelved, "shelved" },
+        { Kind::Unshelved, "unshelved" },
+        { Kind::OutOfService, "out of service" },
+        { Kind::ReturnedToService, "returned to service" },
+        { Kind::FloodBegan, "flood began" },
+        { Kind::FloodEnded, "flood ended" },
+        { Kind::MonitorStarted, "monitor started" },
+        { Kind::MonitorStopped, "monitor stopped" },
+        { Kind::ConnectionLost, "connection lost" },
+        { Kind::ConnectionRestored, "connection restored" },
+        { Kind::Silenced, "silenced" },
+    };
+    for (const auto &[kind, text] : kinds)
+        QTest::newRow(text) << int(kind) << text << (kind < Kind::FloodBegan ? "-4" : "");
 }
 
 void AlarmJournalTest::fieldsOfAnEvent()
@@ -119,6 +143,10 @@ void AlarmJournalTest::fieldsOfAnEvent()
     event.level = -4;
     event.levelName = QStringLiteral("Alarm");
     event.raw = QStringLiteral("1.50e3");
+    event.priority = 2;
+    event.operatorName = QStringLiteral("Mia");
+    event.host = QStringLiteral("desk-1");
+    event.comment = QStringLiteral("sensor \"B\", checked");
     const QStringList fields = event.csvFields();
     QCOMPARE(fields.size(), header.size());
     // Local time, with milliseconds and the offset that held then.
@@ -128,7 +156,12 @@ void AlarmJournalTest::fieldsOfAnEvent()
              qPrintable(fields.at(0)));
     QTEST(fields.at(3), "text");
     QCOMPARE(fields.mid(1, 2), QStringList({ "Tank", "Counter1.Ch2" }));
-    QCOMPARE(fields.mid(4), QStringList({ "-4", "Alarm", "1.50e3" }));
+    QTEST(fields.at(4), "level");
+    QCOMPARE(fields.mid(5),
+             QStringList({ "Alarm", "1.50e3", "2", "Mia", "desk-1", "sensor \"B\", checked" }));
+    AlarmEvent::Kind read;
+    QVERIFY(AlarmEvent::kindOf(fields.at(3), &read));
+    QCOMPARE(int(read), kind);
 }
 
 void AlarmJournalTest::tableTimeOfAnEvent_data()

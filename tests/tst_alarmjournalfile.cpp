@@ -24,6 +24,12 @@ AlarmEvent eventOf(const QString &raw, AlarmEvent::Kind kind = AlarmEvent::Kind:
     event.level = 4;
     event.levelName = QStringLiteral("Alarm");
     event.raw = raw;
+    if (kind == AlarmEvent::Kind::Acknowledged) {
+        event.priority = 1;
+        event.operatorName = QStringLiteral("Mia");
+        event.host = QStringLiteral("desk-1");
+        event.comment = QStringLiteral("valve \"V2\", stuck\nopen");
+    }
     return event;
 }
 
@@ -33,7 +39,8 @@ QByteArray contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QByteArray headerLine = "time,module,channel address,event,level,level name,raw value\r\n";
+const QByteArray headerLine = "time,module,channel address,event,level,level name,raw value,"
+                              "priority,operator,host,comment\r\n";
 
 } // namespace
 
@@ -52,6 +59,8 @@ private slots:
     void unwritableFileWarnsOnce_data();
     void unwritableFileWarnsOnce();
     void failedWriteLeavesNoHalfLine();
+    void olderHeaderSetAside();
+    void startFillsTheJournal();
 
 private:
     QTemporaryDir dir;
@@ -86,6 +95,8 @@ void AlarmJournalFileTest::rowsAppendedInOrder()
     QVERIFY(contentsOf(path).startsWith(headerLine));
     QVERIFY(file.isWriting());
     QCOMPARE(warnings->count(), 0);
+    // The comment's comma, quotes and line break, quoted as RFC 4180 has it.
+    QVERIFY(contentsOf(path).contains(",Mia,desk-1,\"valve \"\"V2\"\", stuck\nopen\"\r\n"));
 }
 
 // A second run appends below the first without a second header; a file emptied from
@@ -107,7 +118,7 @@ void AlarmJournalFileTest::headerOncePerEmptyFile()
     const Rows rows = readCsv(contentsOf(path), &ok);
     QVERIFY(ok);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows.at(1).last(), QStringLiteral("3"));
+    QCOMPARE(rows.at(1).at(AlarmEvent::Raw), QStringLiteral("3"));
 }
 
 void AlarmJournalFileTest::onlyWhenConfigured()
@@ -122,7 +133,7 @@ void AlarmJournalFileTest::onlyWhenConfigured()
         AlarmJournalFile::start(*with.open(), &journal, nullptr));
     QVERIFY(file);
     journal.append(eventOf("5"));
-    QVERIFY(contentsOf(dir.filePath("configured, too.csv")).endsWith(",Alarm,5\r\n"));
+    QVERIFY(contentsOf(dir.filePath("configured, too.csv")).endsWith(",Alarm,5,,,,\r\n"));
 }
 
 void AlarmJournalFileTest::unwritableFileWarnsOnce_data()
@@ -175,6 +186,61 @@ void AlarmJournalFileTest::failedWriteLeavesNoHalfLine()
     QCOMPARE(warnings->count(), 1);
     QVERIFY2(warnings->last().contains(QStringLiteral("File too large")),
              qPrintable(warnings->last()));
+}
+
+// A file with the columns of an older version is kept under its date and a new one begun,
+// with one warning; a file with today's header is appended to.
+void AlarmJournalFileTest::olderHeaderSetAside()
+{
+    const QString path = dir.filePath(QStringLiteral("older.csv"));
+    const QByteArray older
+        = "time,module,channel address,event,level,level name,raw value\r\n"
+          "2026-12-18T03:12:09.135+01:00,Tank,Counter1.Ch1,entered,4,Alarm,9\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    const QString date = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd"));
+    {
+        AlarmJournalFile file(path, nullptr);
+        file.append(eventOf("1"));
+    }
+    QCOMPARE(warnings->count(), 1);
+    QVERIFY2(warnings->last().contains(QStringLiteral("older.csv")), qPrintable(warnings->last()));
+    QCOMPARE(contentsOf(dir.filePath(QStringLiteral("older-%1.csv").arg(date))), older);
+    QVERIFY(contentsOf(path).startsWith(headerLine));
+
+    AlarmJournalFile again(path, nullptr);
+    again.append(eventOf("2"));
+    QCOMPARE(warnings->count(), 1);
+    QCOMPARE(contentsOf(path).count(headerLine), 1);
+    QCOMPARE(contentsOf(path).count("\r\n"), 3);
+}
+
+// A start fills the journal on screen from the file's rows, newest on top, each as it was
+// written (a comment's comma, quotes and line break among them), and appends no copy of them.
+void AlarmJournalFileTest::startFillsTheJournal()
+{
+    const QString path = dir.filePath(QStringLiteral("read back.csv"));
+    const QList<AlarmEvent> events { eventOf("9.5"), eventOf("9.7", AlarmEvent::Kind::Acknowledged),
+                                     eventOf("3", AlarmEvent::Kind::Left) };
+    {
+        AlarmJournalFile file(path, nullptr);
+        for (const AlarmEvent &event : events)
+            file.append(event);
+    }
+    const QByteArray written = contentsOf(path);
+    AlarmJournal journal;
+    const IniFile with("[General]\nJournal File=\"" + path.toUtf8() + "\"\n");
+    std::unique_ptr<AlarmJournalFile> file(
+        AlarmJournalFile::start(*with.open(), &journal, nullptr));
+    QVERIFY(file);
+    QCOMPARE(journal.rowCount(), events.size());
+    for (int row = 0; row < events.size(); ++row)
+        QCOMPARE(journal.eventAt(row).csvFields(), events.at(events.size() - 1 - row).csvFields());
+    QCOMPARE(journal.eventAt(1).comment, QStringLiteral("valve \"V2\", stuck\nopen"));
+    QCOMPARE(contentsOf(path), written);
 }
 
 QTEST_GUILESS_MAIN(AlarmJournalFileTest)

@@ -10,7 +10,10 @@
 #include "display/aICDisp.h"
 #include "history/AlarmHistory.h"
 #include "journal/AlarmJournal.h"
+#include "panel/PanelStatus.h"
 #include "panel/aIC.h"
+#include "session/AlarmBoard.h"
+#include "session/OperatorIdentity.h"
 #include "session/Session.h"
 #include "trend/AlarmMarkItem.h"
 #include "trend/TrendReadout.h"
@@ -19,6 +22,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSysInfo>
 #include <QtTest>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -65,7 +69,7 @@ QColor backgroundOf(const QImage &image)
 QColor backgroundBesideNote(const QImage &image, const ChannelState::Alarm &alarm)
 {
     const QRect plate = latchedNoteLayout(image.size(), alarm.label()).plate;
-    if (plate.isEmpty() || image.pixelColor(plate.topLeft()) != alarm.level->Color)
+    if (plate.isEmpty() || image.pixelColor(plate.topLeft()) != alarm.latchedLevel()->Color)
         return QColor();
     const int y = image.height() / 2 + 1;
     if (y < plate.top())
@@ -115,7 +119,7 @@ public:
 
 QString entryTime(const aIC *panel)
 {
-    return QDateTime::fromMSecsSinceEpoch(panel->channel()->alarm().enteredMs)
+    return QDateTime::fromMSecsSinceEpoch(panel->channel()->alarm().enteredMs())
         .toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -135,6 +139,8 @@ private slots:
     void staleNeverLooksLikeAnAlarmPhase();
     void journalRowsAndDock();
     void trendMarksTheAlarm();
+    void shelvedAndOutOfServiceMarks();
+    void chatteringInTheTooltip();
 };
 
 void AlarmsTest::latchedUntilAcknowledged()
@@ -196,7 +202,7 @@ void AlarmsTest::acknowledgedAlarmShowsItsFirstColourSteadily()
     // Space acknowledges the panel that has the focus.
     window.panel(0)->setFocus();
     QTest::keyClick(window.panel(0), Qt::Key_Space);
-    QVERIFY(!window.panel(0)->channel()->alarm().unacknowledged);
+    QVERIFY(!window.panel(0)->channel()->alarm().unacknowledged());
     for (const qint64 at : { 0, blinkMs, 3 * blinkMs }) {
         window.clockMs = at;
         QCOMPARE(backgroundOf(window.displayOf(0)), alarmColour);
@@ -236,8 +242,8 @@ void AlarmsTest::acknowledgeAllAndMostRecentFirst()
     QVERIFY(QTest::qWaitForWindowActive(&window.rig.window()));
     QTest::keyClick(&window.rig.window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected"));
-    QVERIFY(!window.panel(0)->channel()->alarm().unacknowledged);
-    QVERIFY(!window.panel(1)->channel()->alarm().unacknowledged);
+    QVERIFY(!window.panel(0)->channel()->alarm().unacknowledged());
+    QVERIFY(!window.panel(1)->channel()->alarm().unacknowledged());
 }
 
 // The alerts of each blink go on as before through an acknowledgement, which sends nothing.
@@ -249,7 +255,7 @@ void AlarmsTest::acknowledgingSendsNothing()
     QCOMPARE(window.rig.exchange(valueOf("r", 9)), Lines { tick });
     window.rig.clock.advance(blinkMs);
     QCOMPARE(window.rig.exchange(QByteArray()), Lines { tick });
-    window.channel(0)->acknowledge(0);
+    window.channel(0)->acknowledge();
     window.rig.clock.advance(3 * blinkMs);
     QCOMPARE(window.rig.exchange(QByteArray()), (Lines { tick, tick, tick }));
 }
@@ -287,7 +293,8 @@ void AlarmsTest::journalRowsAndDock()
     window.rig.exchange(valueOf("s", 12));
 
     const AlarmJournal *journal = window.rig.session().journal();
-    QCOMPARE(journal->rowCount(), 4);
+    QCOMPARE(journal->rowCount(), 5);
+    QCOMPARE(journal->eventAt(4).kind, AlarmEvent::Kind::MonitorStarted);
     const QList<QStringList> expected {
         { "Sine", "d.s", "entered", "2", "Alarm", "12" },
         { "Ramp", "d.r", "acknowledged", "2", "Alarm", "3.5" },
@@ -295,7 +302,19 @@ void AlarmsTest::journalRowsAndDock()
         { "Ramp", "d.r", "entered", "2", "Alarm", "9" },
     };
     for (int row = 0; row < expected.size(); ++row)
-        QCOMPARE(journal->eventAt(row).csvFields().mid(1), expected.at(row));
+        QCOMPARE(journal->eventAt(row).csvFields().mid(1, 6), expected.at(row));
+    // Then priority, operator, host and comment: who acknowledged, from where; each alarm
+    // raised while no other stood is the first out.
+    const QString user = OperatorIdentity::programUser();
+    const QString host = QSysInfo::machineHostName();
+    const QList<QStringList> added {
+        { "3", "", "", "first out" },
+        { "3", user, host, "" },
+        { "3", "", "", "" },
+        { "3", "", "", "first out" },
+    };
+    for (int row = 0; row < added.size(); ++row)
+        QCOMPARE(journal->eventAt(row).csvFields().mid(AlarmEvent::Priority), added.at(row));
 
     auto *dock = window.rig.window().findChild<AlarmJournalDock *>();
     QVERIFY(dock);
@@ -363,6 +382,69 @@ void AlarmsTest::trendMarksTheAlarm()
     }
     // The other panel's alarm is its own.
     QCOMPARE(ChannelAlarmHistory::kept(*window.panel(1)->channel())->size(), 1);
+}
+
+// A shelved channel shows its values, its level and its blink, and its level alerts go to
+// "System" as always, but it raises no alarm; its panel says until when, in words. At the end
+// of the shelving its value, still in the alarm level, raises a new unacknowledged alarm. Out
+// of service is told the same way.
+void AlarmsTest::shelvedAndOutOfServiceMarks()
+{
+    Window window;
+    QVERIFY(window.connected && window.exposed);
+    AlarmBoard *alarms = window.rig.session().alarms();
+    Channel *ramp = window.rig.session().channels().at(0);
+    auto *mark = window.panel(0)->findChild<QLabel *>(QStringLiteral("suppressedMark"));
+    auto *priority = window.panel(0)->findChild<QLabel *>(QStringLiteral("priorityMark"));
+    QVERIFY(mark && priority);
+    QVERIFY(mark->isHidden());
+
+    alarms->shelve(ramp, 15 * 60'000, QStringLiteral("sensor swap"));
+    const QString until = QDateTime::fromMSecsSinceEpoch(window.rig.clock.wallMs() + 15 * 60'000)
+                              .toString(QStringLiteral("HH:mm"));
+    const Lines sent = window.rig.exchange(valueOf("r", 9));
+    QVERIFY2(!sent.isEmpty() && sent.first().contains("_LevelAlert"), sent.value(0).constData());
+    QCOMPARE(backgroundOf(window.displayOf(0)), alarmColour);
+    QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected"));
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->text(), QStringLiteral("Shelved until %1").arg(until));
+    QCOMPARE(mark->toolTip(), QStringLiteral("sensor swap"));
+    QVERIFY(priority->isVisible() && !priority->pixmap(Qt::ReturnByValue).isNull());
+
+    window.rig.clock.advance(15 * 60'000);
+    QCOMPARE(ramp->state()->alarm().state(), AlarmState::Unacknowledged);
+    QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 1 unacknowledged"));
+    QVERIFY(mark->isHidden());
+
+    alarms->takeOutOfService(ramp, QStringLiteral("transmitter faulty"));
+    QCOMPARE(mark->text(), QStringLiteral("Out of service"));
+    QVERIFY(mark->isVisible());
+    QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected"));
+    alarms->returnToService(ramp);
+    QVERIFY(mark->isHidden());
+    QCOMPARE(window.title(), QStringLiteral("Pelun \u2014 connected \u00b7 1 unacknowledged"));
+}
+
+// Three entries within a minute: the panel's tooltip says the alarm chatters, until ten quiet
+// minutes have passed.
+void AlarmsTest::chatteringInTheTooltip()
+{
+    Window window;
+    QVERIFY(window.connected && window.exposed);
+    const auto alarmRow = [&window] { return window.panel(0)->status().alarm; };
+    QCOMPARE(alarmRow(), QString());
+    for (const double v : { 9.0, 3.5, 9.0, 3.5 }) {
+        window.rig.exchange(valueOf("r", v));
+        window.rig.clock.advance(10'000);
+    }
+    QVERIFY2(!alarmRow().contains(QStringLiteral("chattering")), qPrintable(alarmRow()));
+    window.rig.exchange(valueOf("r", 9));
+    QVERIFY2(alarmRow().startsWith(QStringLiteral("Unacknowledged, Alarm "))
+                 && alarmRow().endsWith(QStringLiteral(", chattering")),
+             qPrintable(alarmRow()));
+    QVERIFY(window.panel(0)->status().tooltipText(0).contains(QStringLiteral("chattering")));
+    window.rig.clock.advance(10 * 60'000);
+    QVERIFY2(!alarmRow().contains(QStringLiteral("chattering")), qPrintable(alarmRow()));
 }
 
 QTEST_MAIN(AlarmsTest)

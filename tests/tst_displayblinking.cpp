@@ -81,7 +81,7 @@ void DisplayBlinkingTest::leavingTheLevelStopsTheColours()
 {
     DisplayRig display({ blinkingLevel(5, 10, red, blue, 100, true) });
     QCOMPARE(display.showValue(7), red);
-    display.channel.acknowledge(0);
+    display.channel.acknowledge();
     QCOMPARE(display.showValue(20), white);
     display.clockMs = 100;
     QCOMPARE(backgroundOf(display.picture()), white);

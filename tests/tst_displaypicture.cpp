@@ -118,8 +118,8 @@ struct ShownDisplay
     void push(double v)
     {
         channel.pushValue(QString::number(v), v, 0);
-        if (!channel.alarm().standing)
-            channel.acknowledge(0);
+        if (channel.alarm().state() == AlarmState::ReturnedUnacknowledged)
+            channel.acknowledge();
     }
 
     AlertLevelTable table;
@@ -442,7 +442,10 @@ void DisplayPictureTest::latchedAlarm()
     // A new value ends a stale spell: the reason is given after the values.
     const QString staleReason = stale ? QStringLiteral("disconnected") : QString();
     display.widget.setFocusShown(focused);
+    // A latch keeps the time of its first entry: the one before is acknowledged, so that the
+    // second entry raises a new alarm.
     const auto latchAt = [&display](qint64 atMs) {
+        display.channel.acknowledge();
         for (const double v : { 9.5, 5.0 }) {
             display.channel.pushValue(QString::number(v), v, atMs);
             display.history << v;

@@ -69,14 +69,17 @@ QByteArray seriesOf(const QByteArray &scrape)
     return series;
 }
 
-// The series after the first values: the fast channel in the alarm level, unacknowledged,
-// with the one level alert of its entry; the slow one in the normal level.
+// The series after the first values: the fast channel in the alarm level, with the one level
+// alert of its entry; the slow one in the normal level. Without a window no one
+// acknowledges, so no alarm is served as unacknowledged.
 const QByteArray expectedSeries
     = "# TYPE pelun_connected gauge\n"
       "pelun_connected 1\n"
       "# TYPE pelun_connection_losses_total counter\n"
       "pelun_connection_losses_total 0\n"
       "# TYPE pelun_disconnected_since_seconds gauge\n"
+      "# TYPE pelun_alarm_flood gauge\n"
+      "pelun_alarm_flood 0\n"
       "# TYPE pelun_value gauge\n"
       "pelun_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 8\n"
       "pelun_value{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 2\n"
@@ -93,8 +96,12 @@ const QByteArray expectedSeries
       "pelun_stale{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 0\n"
       "pelun_stale{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 0\n"
       "# TYPE pelun_unacknowledged gauge\n"
-      "pelun_unacknowledged{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 1\n"
-      "pelun_unacknowledged{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 0\n"
+      "# TYPE pelun_alarm_state gauge\n"
+      "pelun_alarm_state{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 1\n"
+      "pelun_alarm_state{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 0\n"
+      "# TYPE pelun_alarm_priority gauge\n"
+      "pelun_alarm_priority{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 3\n"
+      "pelun_alarm_priority{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} 0\n"
       "# TYPE pelun_values_total counter\n"
       "pelun_values_total{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} N\n"
       "pelun_values_total{module=\"Slow\",id=\"2\",address=\"Counter1.Ch2\"} N\n"
@@ -171,8 +178,7 @@ void HeadlessTest::runsAndStopsCleanly()
     const QByteArray metrics = scrape(metricsPort);
     QVERIFY2(metrics.contains("pelun_value{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 8\n"),
              metrics.constData());
-    QVERIFY(metrics.contains(
-        "pelun_unacknowledged{module=\"Fast\",id=\"1\",address=\"Counter1.Ch1\"} 1\n"));
+    QVERIFY(!metrics.contains("pelun_unacknowledged{"));
 
     const QList<QByteArray> logLines = contentsOf(valueLog).split('\n');
     QCOMPARE(logLines.first(),
@@ -186,18 +192,30 @@ void HeadlessTest::runsAndStopsCleanly()
         QVERIFY2(logLine.match(QString::fromUtf8(line)).hasMatch(), line.constData());
     const QList<QByteArray> journalLines = contentsOf(journal).split('\n');
     QCOMPARE(journalLines.first(),
-             QByteArray("time,module,channel address,event,level,level name,raw value\r"));
-    QVERIFY2(QRegularExpression(
-                 QStringLiteral("^%1,Fast,Counter1\\.Ch1,entered,2,Alarm,800\r$").arg(isoTime))
+             QByteArray("time,module,channel address,event,level,level name,raw value,"
+                        "priority,operator,host,comment\r"));
+    // The monitor's start, a row of its own; then the first alarm of the run, raised while no
+    // other stood: "first out".
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1,,,monitor started,,,,,,,\r$").arg(isoTime))
                  .match(QString::fromUtf8(journalLines.value(1)))
                  .hasMatch(),
              journalLines.value(1).constData());
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^%1,Fast,Counter1\\.Ch1,entered,2,Alarm,800,3,,,first out\r$")
+                     .arg(isoTime))
+                 .match(QString::fromUtf8(journalLines.value(2)))
+                 .hasMatch(),
+             journalLines.value(2).constData());
     QCOMPARE(seriesOf(metrics), expectedSeries);
 
     ::kill(pelun.processId(), signalNumber);
     QVERIFY(pelun.waitForFinished(10000));
     QCOMPARE(pelun.exitStatus(), QProcess::NormalExit);
     QCOMPARE(pelun.exitCode(), 0);
+    QVERIFY2(QRegularExpression(QStringLiteral(",,,monitor stopped,,,,,,,\r\n$"))
+                 .match(QString::fromUtf8(contentsOf(journal)))
+                 .hasMatch(),
+             contentsOf(journal).right(200).constData());
 }
 
 QTEST_MAIN(HeadlessTest)

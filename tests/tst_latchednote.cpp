@@ -58,7 +58,7 @@ struct LatchedDisplay : DisplayRig
     {
         push(inAlarm);
         push(after);
-        QVERIFY(channel.alarm().unacknowledged && !channel.alarm().standing);
+        QVERIFY(channel.alarm().state() == AlarmState::ReturnedUnacknowledged);
     }
     LatchedNoteLayout note() const
     {
@@ -161,7 +161,12 @@ double deltaE(const QColor &a, const QColor &b)
 AlertLevelTable demoLevels()
 {
     const QSettings demo(QStringLiteral(PELUN_EXAMPLES "/Pelun.ini"), QSettings::IniFormat);
-    return readAlertLevelTable(demo);
+    AlertLevelTable table = readAlertLevelTable(demo);
+    // The demo's colours are what these tests look at; its alarm filters would only hold a
+    // single value's entry back.
+    for (AlertLevel &level : table.levels)
+        level.OnDelay = 0;
+    return table;
 }
 
 } // namespace

@@ -121,6 +121,8 @@ void MetricsTextTest::channelStates_data()
         << QByteArrayList { "pelun_level" + ramp + " 0",
                             "pelun_stale" + ramp + " 0",
                             "pelun_unacknowledged" + ramp + " 0",
+                            "pelun_alarm_state" + ramp + " 0",
+                            "pelun_alarm_priority" + ramp + " 0",
                             "pelun_values_total" + ramp + " 0",
                             "pelun_level_alerts_total" + ramp + " 0",
                             "pelun_error_answers_total" + ramp + " 2" };
@@ -129,6 +131,8 @@ void MetricsTextTest::channelStates_data()
     current.level = 2;
     current.ageSeconds = 0.75;
     current.counters = { 17, 3, 1 };
+    current.alarmState = 2;
+    current.alarmPriority = 1;
     QTest::newRow("a current value in a level")
         << current
         << QByteArrayList { "pelun_value" + ramp + " 4.25",
@@ -137,6 +141,8 @@ void MetricsTextTest::channelStates_data()
                             "pelun_value_age_seconds" + ramp + " 0.75",
                             "pelun_stale" + ramp + " 0",
                             "pelun_unacknowledged" + ramp + " 0",
+                            "pelun_alarm_state" + ramp + " 2",
+                            "pelun_alarm_priority" + ramp + " 1",
                             "pelun_values_total" + ramp + " 17",
                             "pelun_level_alerts_total" + ramp + " 3",
                             "pelun_error_answers_total" + ramp + " 1" };
@@ -146,6 +152,8 @@ void MetricsTextTest::channelStates_data()
     stale.ageSeconds = 12.5;
     stale.stale = true;
     stale.unacknowledged = true;
+    stale.alarmState = 3;
+    stale.alarmPriority = 4;
     stale.counters = { std::numeric_limits<quint64>::max(), 0, 0 };
     QTest::newRow("stale, unacknowledged, a raw value with an exponent, a counter at its top")
         << stale
@@ -155,6 +163,8 @@ void MetricsTextTest::channelStates_data()
                             "pelun_value_age_seconds" + ramp + " 12.5",
                             "pelun_stale" + ramp + " 1",
                             "pelun_unacknowledged" + ramp + " 1",
+                            "pelun_alarm_state" + ramp + " 3",
+                            "pelun_alarm_priority" + ramp + " 4",
                             "pelun_values_total" + ramp + " 18446744073709551615",
                             "pelun_level_alerts_total" + ramp + " 0",
                             "pelun_error_answers_total" + ramp + " 0" };
@@ -267,12 +277,14 @@ void MetricsTextTest::processFacts_data()
     QTest::newRow("connected") << true << quint64(0) << "0.1" << qint64(0)
                                << QByteArrayList { "pelun_build_info{version=\"0.1\"} 1",
                                                    "pelun_connected 1",
-                                                   "pelun_connection_losses_total 0" };
+                                                   "pelun_connection_losses_total 0",
+                                                   "pelun_alarm_flood 0" };
     QTest::newRow("disconnected after losses")
         << false << quint64(12) << "1.2-rc\"1" << qint64(1798880677250)
         << QByteArrayList { "pelun_build_info{version=\"1.2-rc\\\"1\"} 1", "pelun_connected 0",
                             "pelun_connection_losses_total 12",
-                            "pelun_disconnected_since_seconds 1798880677.25" };
+                            "pelun_disconnected_since_seconds 1798880677.25",
+                            "pelun_alarm_flood 0" };
 }
 
 void MetricsTextTest::processFacts()
@@ -288,7 +300,7 @@ void MetricsTextTest::processFacts()
     QByteArrayList written;
     for (const QByteArray name :
          { "pelun_build_info", "pelun_connected", "pelun_connection_losses_total",
-           "pelun_disconnected_since_seconds" })
+           "pelun_disconnected_since_seconds", "pelun_alarm_flood" })
         written += samplesOf(text, name);
     QCOMPARE(written, samples);
 }
@@ -322,6 +334,10 @@ void MetricsTextTest::wholeText()
           "message server, kept over every attempt until it is logged in again; absent while "
           "logged in.\n"
           "# TYPE pelun_disconnected_since_seconds gauge\n"
+          "# HELP pelun_alarm_flood 1 during an alarm flood (more than Flood Alarms raised "
+          "within Flood Minutes), else 0.\n"
+          "# TYPE pelun_alarm_flood gauge\n"
+          "pelun_alarm_flood 0\n"
           "# HELP pelun_value The latest value on the display scale, where full scale reads 10; "
           "absent before the first value.\n"
           "# TYPE pelun_value gauge\n"
@@ -356,6 +372,18 @@ void MetricsTextTest::wholeText()
           "# TYPE pelun_unacknowledged gauge\n"
           "pelun_unacknowledged"
         + ramp + " 0\npelun_unacknowledged" + sine
+        + " 0\n"
+          "# HELP pelun_alarm_state The channel's alarm: 0 Normal, 1 Unacknowledged, 2 "
+          "Acknowledged, 3 Returned unacknowledged, 4 Shelved, 5 Out of service.\n"
+          "# TYPE pelun_alarm_state gauge\n"
+          "pelun_alarm_state"
+        + ramp + " 0\npelun_alarm_state" + sine
+        + " 0\n"
+          "# HELP pelun_alarm_priority The priority of the level the alarm latched, 1 urgent to "
+          "4 low; 0 when Normal.\n"
+          "# TYPE pelun_alarm_priority gauge\n"
+          "pelun_alarm_priority"
+        + ramp + " 0\npelun_alarm_priority" + sine
         + " 0\n"
           "# HELP pelun_values_total Values taken from the channel since the start.\n"
           "# TYPE pelun_values_total counter\n"

@@ -192,14 +192,14 @@ void PanelFocusTest::keysMoveInGridOrder()
 void PanelFocusTest::spaceAcknowledgesTheFramedPanel()
 {
     rig->exchange(valueOf("a", 9) + valueOf("b", 9) + valueOf("a", 5) + valueOf("b", 5));
-    QVERIFY(panel(QStringLiteral("A"))->channel()->alarm().unacknowledged);
-    QVERIFY(panel(QStringLiteral("B"))->channel()->alarm().unacknowledged);
+    QVERIFY(panel(QStringLiteral("A"))->channel()->alarm().unacknowledged());
+    QVERIFY(panel(QStringLiteral("B"))->channel()->alarm().unacknowledged());
     QTest::mouseClick(panel(QStringLiteral("A"))->findChild<aICDisp *>(), Qt::LeftButton);
     QTest::keyClick(focused(), Qt::Key_Right);
     QVERIFY(framed(displayOf(QStringLiteral("B"))));
     QTest::keyClick(focused(), Qt::Key_Space);
-    QVERIFY(!panel(QStringLiteral("B"))->channel()->alarm().unacknowledged);
-    QVERIFY(panel(QStringLiteral("A"))->channel()->alarm().unacknowledged);
+    QVERIFY(!panel(QStringLiteral("B"))->channel()->alarm().unacknowledged());
+    QVERIFY(panel(QStringLiteral("A"))->channel()->alarm().unacknowledged());
 }
 
 QTEST_MAIN(PanelFocusTest)

@@ -358,8 +358,9 @@ void PanelToolsTest::menuCopiesValueAndAddress()
     for (QAction *action : menu->actions())
         texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(texts,
-             (QStringList { "Acknowledge", "Trend…", "-", "Copy value", "Copy address", "-",
-                            "Export trace…", "Save window image…" }));
+             (QStringList { "Acknowledge", "Acknowledge with comment…", "Shelve…",
+                            "Take out of service…", "Trend…", "-", "Copy value", "Copy address",
+                            "-", "Export trace…", "Save window image…" }));
     // Before the first value there is neither a value to copy nor a trace to export.
     QVERIFY(!menuAction(menu, QStringLiteral("Copy value"))->isEnabled());
     QVERIFY(!menuAction(menu, QStringLiteral("Export trace…"))->isEnabled());

@@ -62,7 +62,9 @@ void SessionTest::runsWithoutWidgets()
     QCOMPARE(state->displayValue(), 9.0);
     QCOMPARE(state->levelAlertsSent(), 1ULL);
     QCOMPARE(session.alarms()->unacknowledgedCount(), 1);
-    QCOMPARE(session.journal()->rowCount(), 1);
+    // Below the entry, the monitor's start.
+    QCOMPARE(session.journal()->rowCount(), 2);
+    QCOMPARE(session.journal()->eventAt(1).kind, AlarmEvent::Kind::MonitorStarted);
     QCOMPARE(session.journal()->eventAt(0).moduleName, QStringLiteral("C"));
     QCOMPARE(session.journal()->eventAt(0).kind, AlarmEvent::Kind::Entered);
     session.alarms()->acknowledgeAll();

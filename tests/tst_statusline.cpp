@@ -91,7 +91,7 @@ int outOfView(const QScrollArea &area, const QVector<aIC *> &panels)
     for (const aIC *panel : panels) {
         const QRect place(panel->mapTo(area.viewport(), QPoint(0, 0)), panel->size());
         const ChannelState::Alarm &alarm = panel->channel()->alarm();
-        if ((alarm.standing || alarm.unacknowledged) && !area.viewport()->rect().intersects(place))
+        if (alarm.state() != AlarmState::Normal && !area.viewport()->rect().intersects(place))
             ++hidden;
     }
     return hidden;
@@ -139,8 +139,11 @@ void StatusLineTest::floodLeavesTheConnectionWhole()
                                            QDateTime::currentMSecsSinceEpoch() + i);
     if (narrowedTo.isValid())
         window.resize(narrowedTo);
+    // More than 10 alarms within 10 minutes are a flood, which the title tells too.
     QCOMPARE(window.windowTitle(),
-             QStringLiteral("Pelun \u2014 connected \u00b7 %1 unacknowledged").arg(count));
+             QStringLiteral("Pelun \u2014 connected \u00b7 %1 unacknowledged \u00b7 alarm flood: "
+                            "%1 in 10 min")
+                 .arg(count));
 
     auto *connection = window.findChild<QLabel *>(QStringLiteral("connectionStatus"));
     auto *alarms = window.findChild<QLabel *>(QStringLiteral("alarmList"));

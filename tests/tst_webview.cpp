@@ -238,14 +238,15 @@ void WebViewTest::alarmStates_data()
     QTest::addColumn<bool>("acknowledged");
     QTest::addColumn<bool>("left");
     QTest::addColumn<QString>("state");
-    QTest::newRow("standing") << false << false << QStringLiteral("unacknowledged");
-    QTest::newRow("acknowledged") << true << false << QStringLiteral("acknowledged");
-    QTest::newRow("latched") << false << true << QStringLiteral("returned unacknowledged");
-    QTest::newRow("over") << true << true << QStringLiteral("normal");
+    QTest::addColumn<int>("priority");
+    QTest::newRow("standing") << false << false << QStringLiteral("unacknowledged") << 2;
+    QTest::newRow("acknowledged") << true << false << QStringLiteral("acknowledged") << 2;
+    QTest::newRow("latched") << false << true << QStringLiteral("returned unacknowledged") << 2;
+    QTest::newRow("over") << true << true << QStringLiteral("normal") << 0;
 }
 
-// The alarm as the page reads it, through each of its states, with its priority kept once it
-// has entered.
+// The alarm as the page reads it, through each of its states, with the priority it latched
+// until it is over.
 void WebViewTest::alarmStates()
 {
     QFETCH(bool, acknowledged);
@@ -254,13 +255,13 @@ void WebViewTest::alarmStates()
     ChannelState *state = rig.channels.at(0)->state();
     rig.take(0, 9.5);
     if (acknowledged)
-        state->acknowledge(rig.clock.wallMs());
+        state->acknowledge();
     if (left)
         rig.take(0, 5.0);
     const QJsonObject alarm = ChannelJson::alarm(*state);
     QTEST(alarm[QLatin1String("state")].toString(), "state");
     QCOMPARE(alarm[QLatin1String("standing")].toBool(), !left);
-    QCOMPARE(alarm[QLatin1String("priority")].toInt(), 2);
+    QTEST(alarm[QLatin1String("priority")].toInt(), "priority");
 }
 
 // Changes within one frame make one event, with each changed channel once, as it is at the

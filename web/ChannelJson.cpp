@@ -1,6 +1,7 @@
 #include "web/ChannelJson.h"
 
 #include "channel/Channel.h"
+#include "channel/ChannelAlarm.h"
 #include "channel/ChannelState.h"
 #include "channel/ReadoutDigits.h"
 #include "config/AlertLevel.h"
@@ -10,17 +11,24 @@
 
 namespace {
 
-// The state in the words of the alarm states that control rooms use (AlarmState), from what
-// the channel's state keeps of its alarm today.
-QString alarmStateWord(const ChannelState::Alarm &alarm)
+// The alarm's state in the words that control rooms use for it.
+QString alarmStateWord(AlarmState state)
 {
-    if (!alarm.level)
-        return QStringLiteral("normal");
-    if (alarm.standing)
-        return alarm.unacknowledged ? QStringLiteral("unacknowledged")
-                                    : QStringLiteral("acknowledged");
-    return alarm.unacknowledged ? QStringLiteral("returned unacknowledged")
-                                : QStringLiteral("normal");
+    switch (state) {
+    case AlarmState::Normal:
+        break;
+    case AlarmState::Unacknowledged:
+        return QStringLiteral("unacknowledged");
+    case AlarmState::Acknowledged:
+        return QStringLiteral("acknowledged");
+    case AlarmState::ReturnedUnacknowledged:
+        return QStringLiteral("returned unacknowledged");
+    case AlarmState::Shelved:
+        return QStringLiteral("shelved");
+    case AlarmState::OutOfService:
+        return QStringLiteral("out of service");
+    }
+    return QStringLiteral("normal");
 }
 
 QJsonValue levelJson(const AlertLevel *level)
@@ -57,11 +65,11 @@ QJsonArray traceJson(const ValueTrail &trail, int from)
 
 QJsonObject ChannelJson::alarm(const ChannelState &state)
 {
-    const ChannelState::Alarm &alarm = state.alarm();
-    QJsonObject json { { QStringLiteral("state"), alarmStateWord(alarm) },
-                       { QStringLiteral("standing"), alarm.standing } };
-    if (alarm.level) {
-        json.insert(QStringLiteral("priority"), alarm.level->alarmPriority());
+    const ChannelAlarm &alarm = state.alarm();
+    QJsonObject json { { QStringLiteral("state"), alarmStateWord(alarm.state()) },
+                       { QStringLiteral("standing"), alarm.activeLevel() != nullptr } };
+    if (alarm.latchedLevel()) {
+        json.insert(QStringLiteral("priority"), alarm.latchedPriority());
         json.insert(QStringLiteral("label"), alarm.label());
     }
     return json;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+class ChannelState;
+struct AlarmAction;
+
+// What an operator does to one channel's alarm from its panel: acknowledge with a comment,
+// shelve for a while, take out of service and back. Each asks what it needs in a small
+// dialog and signs the action with `sign` (the operator's name and host, and the comment).
+namespace AlarmActions {
+
+using Signer = std::function<AlarmAction(const QString &comment)>;
+
+// The shelving durations offered, in minutes, none longer than maxShelveHours.
+QList<int> shelveMinutes(int maxShelveHours);
+// "15 min", "1 h", "4 h".
+QString durationText(int minutes);
+
+// Adds the actions that fit the alarm's state to `menu`.
+void addTo(QMenu *menu, ChannelState *state, const Signer &sign, int maxShelveHours,
+           QWidget *parent);
+// Asks for a comment and acknowledges with it; a cancel does nothing.
+void acknowledgeWithComment(ChannelState *state, const Signer &sign, QWidget *parent);
+
+} // namespace AlarmActions
