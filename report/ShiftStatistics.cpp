@@ -11,16 +11,16 @@ namespace {
 const QString enteredWord = AlarmEvent::kindText(AlarmEvent::Kind::Entered);
 const QString left = AlarmEvent::kindText(AlarmEvent::Kind::Left);
 const QString acknowledgedWord = AlarmEvent::kindText(AlarmEvent::Kind::Acknowledged);
-const QString shelvedWord = QStringLiteral("shelved");
-const QString unshelved = QStringLiteral("unshelved");
-const QString outOfService = QStringLiteral("out of service");
-const QString returnedToService = QStringLiteral("returned to service");
-const QString floodBegan = QStringLiteral("flood began");
-const QString floodEnded = QStringLiteral("flood ended");
-const QString monitorStarted = QStringLiteral("monitor started");
-const QString monitorStopped = QStringLiteral("monitor stopped");
-const QString connectionLost = QStringLiteral("connection lost");
-const QString connectionRestored = QStringLiteral("connection restored");
+const QString shelvedWord = AlarmEvent::kindText(AlarmEvent::Kind::Shelved);
+const QString unshelved = AlarmEvent::kindText(AlarmEvent::Kind::Unshelved);
+const QString outOfService = AlarmEvent::kindText(AlarmEvent::Kind::OutOfService);
+const QString returnedToService = AlarmEvent::kindText(AlarmEvent::Kind::ReturnedToService);
+const QString floodBegan = AlarmEvent::kindText(AlarmEvent::Kind::FloodBegan);
+const QString floodEnded = AlarmEvent::kindText(AlarmEvent::Kind::FloodEnded);
+const QString monitorStarted = AlarmEvent::kindText(AlarmEvent::Kind::MonitorStarted);
+const QString monitorStopped = AlarmEvent::kindText(AlarmEvent::Kind::MonitorStopped);
+const QString connectionLost = AlarmEvent::kindText(AlarmEvent::Kind::ConnectionLost);
+const QString connectionRestored = AlarmEvent::kindText(AlarmEvent::Kind::ConnectionRestored);
 
 // A channel's alarm as the rows so far leave it.
 struct AlarmState
