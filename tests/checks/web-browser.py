@@ -37,13 +37,14 @@ if not (CHROMIUM and DRIVER and webdriver):
 
 pelun_binary, sim_binary, picture = sys.argv[1:4]
 
+# Ramp climbs to 6.0 and stays below High, Steady reads 4.000, Hot stands in High: one alarm.
 DRIVERS = """[Counter1]
 Type=CT08
 Channels=Ch1, Ch2, Ch3
 [Counter1.Ch1]
 Model=ramp
 From=0
-To=6000
+To=3000
 Period=4
 [Counter1.Ch2]
 Model=constant
