@@ -1,5 +1,6 @@
 #include "app/WindowFit.h"
 
+#include "display/DisplayLooks.h"
 #include "display/aICDisp.h"
 
 #include <QFont>

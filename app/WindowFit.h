@@ -7,9 +7,6 @@ class QLabel;
 class QScrollArea;
 class QStringList;
 
-// The digits of a readout are this high, at the least, in a window that opens at its fitted size.
-constexpr int readableDigitPixels = 12;
-
 // The size a display needs for its readout digits to be readableDigitPixels high.
 QSize readableDisplaySize();
 

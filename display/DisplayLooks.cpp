@@ -106,7 +106,6 @@ namespace {
 // above 40 % of the digits, for what hinting takes from either height.
 constexpr double noteShareOfDigits = 0.45;
 constexpr int largestNoteCapitals = 80;
-constexpr int legibleDigitPixels = 12;
 
 // How large the readout's digits come out in an area, and the note's capitals at a pixel
 // size: the readout's texts measured as the readout measures them, with the widget's font,
@@ -214,7 +213,7 @@ LatchedNoteLayout latchedNoteLayout(const QSize &area, const QString &text)
     double bestDigits = 0.0;
     const auto consider = [&](const LatchedNoteLayout &layout) {
         const double digits = heights.digits(layout.readout);
-        if (digits >= legibleDigitPixels && digits > bestDigits) {
+        if (digits >= readableDigitPixels && digits > bestDigits) {
             best = layout;
             bestDigits = digits;
         }

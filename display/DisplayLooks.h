@@ -11,6 +11,10 @@ class QPainter;
 // What a display adds to its picture when the reading cannot be taken at face value. All of
 // it is drawn plainly, over the finished frame.
 
+// The readout's digits are never smaller than this, in pixels: a window opens at a size that
+// keeps them so, and a latched alarm's note takes room from them only down to it.
+constexpr int readableDigitPixels = 12;
+
 // The veil over a stale frame: the last value and trace stay readable but plainly faded, and
 // a grey hatch across it tells it from every level colour, a blink's paler phase included.
 extern const QColor staleVeilColour;

@@ -4,6 +4,7 @@
 #include "channel/Channel.h"
 #include "channel/ChannelState.h"
 #include "device/ChannelDriver.h"
+#include "display/DisplayLooks.h"
 #include "display/aICDisp.h"
 #include "panel/aIC.h"
 
