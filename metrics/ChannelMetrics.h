@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 // Counts that only grow, kept by the channel code itself: one plain increment per event, so
 // that a value costs the metrics nothing more. A scrape reads them as they stand.
 struct ChannelCounters
@@ -44,4 +46,6 @@ struct ProcessMetrics
     // epoch (the start, when it never logged in); 0 while logged in and before the first loss.
     qint64 disconnectedSinceMs = 0;
     bool alarmFlood = false; // more alarms raised lately than the flood's bound
+    // New unacknowledged alarms raised since the start, by priority: [0] is priority 1.
+    std::array<quint64, 4> alarmsRaisedTotal {};
 };

@@ -114,6 +114,14 @@ void write(const MetricsSource &source, QByteArray &out)
                                "1 during an alarm flood (more than Flood Alarms raised within "
                                "Flood Minutes), else 0.");
     appendSample(out, "pelun_alarm_flood", QByteArray(), flag(process.alarmFlood));
+    PromText::appendFamilyHead(out, "pelun_alarms_raised_total", Type::Counter,
+                               "New unacknowledged alarms raised since the start, by the "
+                               "priority of the level that raised them.");
+    for (int priority = 1; priority <= int(process.alarmsRaisedTotal.size()); ++priority) {
+        const QByteArray labels = "{priority=\"" + QByteArray::number(priority) + "\"}";
+        appendSample(out, "pelun_alarms_raised_total", labels,
+                     process.alarmsRaisedTotal[priority - 1]);
+    }
 
     Writer channels(source, out);
     channels.family(

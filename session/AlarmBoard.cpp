@@ -112,6 +112,9 @@ void AlarmBoard::record(const Channel *channel, const AlarmChange &change)
     }
     emit happened(event);
     if (change.raised) {
+        const int priority = change.level ? change.level->alarmPriority() : 0;
+        if (priority >= 1 && priority <= int(raisedCounts.size()))
+            ++raisedCounts[priority - 1];
         followFlood(flood.raised());
         emit raised(channel);
     }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+
 class AlarmJournal;
 class Channel;
 class Clock;
@@ -43,6 +45,9 @@ public:
     // The channel whose alarm was raised while no other stood, while it stands; or null.
     const Channel *firstOut() const { return first; }
     bool flooding() const { return flood.flooding(); }
+    // New unacknowledged alarms raised since the start, by the priority of the level that
+    // raised them: [0] is priority 1.
+    const std::array<quint64, 4> &raisedByPriority() const { return raisedCounts; }
     // "alarm flood: 23 in 10 min" during a flood; empty otherwise.
     QString floodText() const { return flood.text(); }
     const AlarmConfig &config() const { return bounds; }
@@ -90,4 +95,5 @@ private:
     AlarmFlood flood;
     ClockTimer floodReview;
     const Channel *first = nullptr;
+    std::array<quint64, 4> raisedCounts {};
 };

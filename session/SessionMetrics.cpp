@@ -28,7 +28,10 @@ ProcessMetrics SessionMetrics::process() const
     metrics.connectionLossesTotal = losses;
     metrics.disconnectedSinceMs = watch->blindSinceMs();
     metrics.version = QCoreApplication::applicationVersion();
-    metrics.alarmFlood = alarms && alarms->flooding();
+    if (alarms) {
+        metrics.alarmFlood = alarms->flooding();
+        metrics.alarmsRaisedTotal = alarms->raisedByPriority();
+    }
     return metrics;
 }
 

@@ -26,7 +26,7 @@ public:
     ProcessMetrics process() const override;
     // Without a window no one acknowledges: the unacknowledged alarms are not served.
     void setAcknowledgeable(bool canAcknowledge) { acknowledgeable = canAcknowledge; }
-    // Whose flood the metrics tell; none: never a flood.
+    // Whose flood and raised alarms the metrics tell; none: never a flood, nothing raised.
     void setAlarms(const AlarmBoard *board) { alarms = board; }
     int channelCount() const override { return channels.size(); }
     ChannelMetrics channel(int index) const override;

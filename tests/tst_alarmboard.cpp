@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct Board
     std::unique_ptr<AlarmBoard> board;
 };
 
+using RaisedCounts = std::array<quint64, 4>;
+
 QStringList kindsOf(const QSignalSpy &spy)
 {
     QStringList kinds;
@@ -106,6 +109,8 @@ void AlarmBoardTest::latchesTheWorstAndKeepsSounding()
     QCOMPARE(alarms.board->summary(), enteredAlarm);
     QCOMPARE(alarms.board->soundingLevels(), QSet<QString> { QStringLiteral("Alarm") });
     QCOMPARE(kindsOf(rows), QStringList({ "entered", "entered", "changed", "left" }));
+    // High raised one of priority 2, Alarm one of priority 1; the move back raised none.
+    QCOMPARE(alarms.board->raisedByPriority(), (RaisedCounts { 1, 1, 0, 0 }));
 
     alarms.board->acknowledge(alarms.list.at(0), QStringLiteral("seen"));
     QCOMPARE(alarms.board->unacknowledgedCount(), 0);
@@ -194,10 +199,12 @@ void AlarmBoardTest::shelvedRaisesNothingUntilItEnds()
     QCOMPARE(alarms.board->unacknowledgedCount(), 0);
     QVERIFY(alarms.board->soundingLevels().isEmpty());
     QCOMPARE(raised.size(), 0);
+    QCOMPARE(alarms.board->raisedByPriority(), (RaisedCounts { 0, 0, 0, 0 }));
     QCOMPARE(alarms.list.at(0)->state()->alarm().state(), AlarmState::Shelved);
     alarms.clock.advance(3'600'000);
     QCOMPARE(alarms.list.at(0)->state()->alarm().state(), AlarmState::Unacknowledged);
     QCOMPARE(raised.size(), 1);
+    QCOMPARE(alarms.board->raisedByPriority(), (RaisedCounts { 1, 0, 0, 0 }));
     QCOMPARE(alarms.board->unacknowledgedCount(), 1);
 }
 

@@ -273,18 +273,30 @@ void MetricsTextTest::processFacts_data()
     QTest::addColumn<quint64>("losses");
     QTest::addColumn<QString>("version");
     QTest::addColumn<qint64>("disconnectedSinceMs");
+    QTest::addColumn<QVector<quint64>>("raised");
     QTest::addColumn<QByteArrayList>("samples");
     QTest::newRow("connected") << true << quint64(0) << "0.1" << qint64(0)
+                               << QVector<quint64> { 0, 0, 0, 0 }
                                << QByteArrayList { "pelun_build_info{version=\"0.1\"} 1",
                                                    "pelun_connected 1",
                                                    "pelun_connection_losses_total 0",
-                                                   "pelun_alarm_flood 0" };
+                                                   "pelun_alarm_flood 0",
+                                                   "pelun_alarms_raised_total{priority=\"1\"} 0",
+                                                   "pelun_alarms_raised_total{priority=\"2\"} 0",
+                                                   "pelun_alarms_raised_total{priority=\"3\"} 0",
+                                                   "pelun_alarms_raised_total{priority=\"4\"} 0" };
     QTest::newRow("disconnected after losses")
         << false << quint64(12) << "1.2-rc\"1" << qint64(1798880677250)
-        << QByteArrayList { "pelun_build_info{version=\"1.2-rc\\\"1\"} 1", "pelun_connected 0",
+        << QVector<quint64> { 2, 0, 5, 1 }
+        << QByteArrayList { "pelun_build_info{version=\"1.2-rc\\\"1\"} 1",
+                            "pelun_connected 0",
                             "pelun_connection_losses_total 12",
                             "pelun_disconnected_since_seconds 1798880677.25",
-                            "pelun_alarm_flood 0" };
+                            "pelun_alarm_flood 0",
+                            "pelun_alarms_raised_total{priority=\"1\"} 2",
+                            "pelun_alarms_raised_total{priority=\"2\"} 0",
+                            "pelun_alarms_raised_total{priority=\"3\"} 5",
+                            "pelun_alarms_raised_total{priority=\"4\"} 1" };
 }
 
 void MetricsTextTest::processFacts()
@@ -293,14 +305,16 @@ void MetricsTextTest::processFacts()
     QFETCH(quint64, losses);
     QFETCH(QString, version);
     QFETCH(qint64, disconnectedSinceMs);
+    QFETCH(QVector<quint64>, raised);
     QFETCH(QByteArrayList, samples);
     MetricsSnapshot snapshot;
     snapshot.processMetrics = { connected, losses, version, disconnectedSinceMs };
+    std::copy(raised.cbegin(), raised.cend(), snapshot.processMetrics.alarmsRaisedTotal.begin());
     const QByteArray text = textOf(snapshot);
     QByteArrayList written;
     for (const QByteArray name :
          { "pelun_build_info", "pelun_connected", "pelun_connection_losses_total",
-           "pelun_disconnected_since_seconds", "pelun_alarm_flood" })
+           "pelun_disconnected_since_seconds", "pelun_alarm_flood", "pelun_alarms_raised_total" })
         written += samplesOf(text, name);
     QCOMPARE(written, samples);
 }
@@ -338,6 +352,13 @@ void MetricsTextTest::wholeText()
           "within Flood Minutes), else 0.\n"
           "# TYPE pelun_alarm_flood gauge\n"
           "pelun_alarm_flood 0\n"
+          "# HELP pelun_alarms_raised_total New unacknowledged alarms raised since the start, "
+          "by the priority of the level that raised them.\n"
+          "# TYPE pelun_alarms_raised_total counter\n"
+          "pelun_alarms_raised_total{priority=\"1\"} 0\n"
+          "pelun_alarms_raised_total{priority=\"2\"} 0\n"
+          "pelun_alarms_raised_total{priority=\"3\"} 0\n"
+          "pelun_alarms_raised_total{priority=\"4\"} 0\n"
           "# HELP pelun_value The latest value on the display scale, where full scale reads 10; "
           "absent before the first value.\n"
           "# TYPE pelun_value gauge\n"
