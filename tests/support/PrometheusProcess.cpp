@@ -11,11 +11,11 @@
 
 QByteArray PrometheusProcess::config(quint16 targetPort) const
 {
+    const QByteArray interval = QByteArray::number(intervalMs) + "ms\n";
     QByteArray text = "global:\n"
-                      "  scrape_interval: 1s\n"
-                      "  scrape_timeout: 1s\n"
-                      "  evaluation_interval: 1s\n"
-                      "scrape_configs:\n"
+                      "  scrape_interval: "
+        + interval + "  scrape_timeout: " + interval + "  evaluation_interval: " + interval
+        + "scrape_configs:\n"
                       "  - job_name: pelun\n"
                       "    static_configs:\n"
                       "      - targets: ['127.0.0.1:"
