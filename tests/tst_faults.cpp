@@ -23,10 +23,10 @@ namespace {
 constexpr int burstSize = 10000;
 constexpr int burstsWatched = 3;
 // The first burst 0.8 s after acceptance (with the counts ten times quicker, the fourth count
-// starts 0.1 s after it on an idle machine), the next ones half a second apart: each is worked through well before the next,
-// and one that comes while the last is still being read only adds to what memory must bear.
-// Written byte by byte, a burst takes the server seconds, so that row keeps the bursts 5 s
-// apart and watches the first.
+// starts 0.1 s after it on an idle machine), the next ones half a second apart: each is worked
+// through well before the next, and one that comes while the last is still being read only adds to
+// what memory must bear. Written byte by byte, a burst takes the server seconds, so that row keeps
+// the bursts 5 s apart and watches the first.
 const QString burstAfter = QStringLiteral("burst-after=800");
 const QString burstEvery = QStringLiteral("burst-every=500");
 // Full scale 2 × burst size: a burst value v reads v / 2000, so its two halves fall into the
