@@ -1,6 +1,6 @@
 # Run at build time (cmake -P) after a Qt Test program is linked: lists its rows (-datatags)
 # and writes one CTest entry per row, named "PROGRAM:function:tag", that runs that row alone.
-# PROGRAM, NAME, SETTINGS (the ENVIRONMENT and TIMEOUT of each entry) and OUTPUT are given.
+# PROGRAM, NAME, SETTINGS (the ENVIRONMENT, TIMEOUT and COST of each entry) and OUTPUT are given.
 include(${SETTINGS})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${PROGRAM} -datatags
     OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
@@ -22,7 +22,7 @@ foreach(line IN LISTS lines)
     string(APPEND entries
         "add_test([==[${NAME}:${row}]==] [==[${PROGRAM}]==] [==[${row}]==])\n"
         "set_tests_properties([==[${NAME}:${row}]==] PROPERTIES"
-        " ENVIRONMENT [==[${ENVIRONMENT}]==] TIMEOUT ${TIMEOUT})\n")
+        " ENVIRONMENT [==[${ENVIRONMENT}]==] TIMEOUT ${TIMEOUT} COST ${COST})\n")
 endforeach()
 if(entries STREQUAL "")
     message(FATAL_ERROR "${PROGRAM} -datatags listed no rows")

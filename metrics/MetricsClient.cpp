@@ -1,5 +1,6 @@
 #include "metrics/MetricsClient.h"
 
+#include "clock/Clock.h"
 #include "metrics/HttpReply.h"
 #include "metrics/HttpRequest.h"
 #include "metrics/HttpRoutes.h"
@@ -14,7 +15,7 @@ const char plainText[] = "text/plain; charset=utf-8";
 
 } // namespace
 
-MetricsClient::MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
+MetricsClient::MetricsClient(QTcpSocket *socket, const MetricsLimits &limits, Clock *clock,
                              std::function<const QByteArray &()> metricsText, HttpRoutes *routes,
                              QObject *parent)
     : QObject(parent)
@@ -22,20 +23,22 @@ MetricsClient::MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
     , limits(limits)
     , metricsText(std::move(metricsText))
     , routes(routes)
+    , clock(clock)
+    , deadline(clock)
+    , activityMs(clock->monotonicMs())
 {
     socket->setParent(this);
     // Qt stops taking bytes from the system once this many wait unread, so a client that
     // sends more than it may is held back by TCP, not by the monitor's memory.
     socket->setReadBufferSize(limits.requestBytes);
     deadline.setSingleShot(true);
-    activity.start();
     connect(socket, &QTcpSocket::readyRead, this, [this] {
-        activity.start();
+        activityMs = this->clock->monotonicMs();
         readRequests();
     });
     connect(socket, &QTcpSocket::bytesWritten, this, &MetricsClient::bytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &MetricsClient::end);
-    connect(&deadline, &QTimer::timeout, this, &MetricsClient::deadlinePassed);
+    connect(&deadline, &ClockTimer::timeout, this, &MetricsClient::deadlinePassed);
 }
 
 void MetricsClient::start()
@@ -43,6 +46,11 @@ void MetricsClient::start()
     waitForRequest();
     // What came while the connection waited in the server's queue has had its readyRead.
     readRequests();
+}
+
+qint64 MetricsClient::idleMs() const
+{
+    return clock->monotonicMs() - activityMs;
 }
 
 qint64 MetricsClient::heldBytes() const
@@ -167,7 +175,7 @@ void MetricsClient::close()
 
 void MetricsClient::bytesWritten()
 {
-    activity.start();
+    activityMs = clock->monotonicMs();
     if (socket->bytesToWrite() > 0 || closing)
         return;
     waitForRequest();

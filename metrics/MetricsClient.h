@@ -1,14 +1,14 @@
 #pragma once
 
+#include "clock/ClockTimer.h"
 #include "metrics/MetricsLimits.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
+class Clock;
 class HttpRoutes;
 class QTcpSocket;
 struct HttpContent;
@@ -24,8 +24,9 @@ class MetricsClient : public QObject
 
 public:
     // The socket becomes the client's. `metricsText` gives the text of a metrics answer;
-    // `routes`, when not null, what else is served, and it must outlive the client.
-    MetricsClient(QTcpSocket *socket, const MetricsLimits &limits,
+    // `routes`, when not null, what else is served, and it must outlive the client. The
+    // deadlines and the idle time run on `clock`, which must outlive the client.
+    MetricsClient(QTcpSocket *socket, const MetricsLimits &limits, Clock *clock,
                   std::function<const QByteArray &()> metricsText, HttpRoutes *routes = nullptr,
                   QObject *parent = nullptr);
 
@@ -33,7 +34,7 @@ public:
     void start();
 
     // Since the last byte in either direction.
-    qint64 idleMs() const { return activity.elapsed(); }
+    qint64 idleMs() const;
     // Request bytes read and not yet answered, in the socket's read buffer, and not yet sent.
     qint64 heldBytes() const;
     // Between requests with nothing of the next one come: nothing read, nothing in the
@@ -68,8 +69,9 @@ private:
     std::function<const QByteArray &()> metricsText;
     HttpRoutes *routes;
     QByteArray request;
-    QTimer deadline;
-    QElapsedTimer activity;
+    Clock *clock;
+    ClockTimer deadline;
+    qint64 activityMs = 0; // the clock's time of the last byte in either direction
     bool writing = false;
     bool closing = false;
     bool ended = false;

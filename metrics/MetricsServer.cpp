@@ -1,5 +1,6 @@
 #include "metrics/MetricsServer.h"
 
+#include "clock/Clock.h"
 #include "metrics/MetricsClient.h"
 #include "metrics/MetricsListener.h"
 #include "metrics/MetricsText.h"
@@ -17,6 +18,7 @@ MetricsServer::MetricsServer(const MetricsSource &source, const MetricsLimits &l
     , source(source)
     , limits(limits)
     , server(new MetricsListener(limits, this))
+    , clock(Clock::system())
 {
     connect(server, &MetricsListener::newConnection, this, &MetricsServer::accept);
 }
@@ -71,7 +73,8 @@ void MetricsServer::accept()
             continue;
         }
         auto *client = new MetricsClient(
-            socket, limits, [this]() -> const QByteArray & { return metricsText(); }, routes, this);
+            socket, limits, clock, [this]() -> const QByteArray & { return metricsText(); }, routes,
+            this);
         connect(client, &MetricsClient::finished, this, &MetricsServer::forget);
         // Room for a waiting connection, taken once the client's own signal has returned.
         connect(client, &MetricsClient::answered, this, &MetricsServer::accept,

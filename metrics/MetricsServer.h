@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QVector>
 
+class Clock;
 class HttpRoutes;
 class MetricsClient;
 class MetricsListener;
@@ -35,6 +36,9 @@ public:
     // What else is served beside /metrics; null (the default) serves nothing else. The
     // routes must outlive the server.
     void setRoutes(HttpRoutes *served) { routes = served; }
+    // The clock of the clients' deadlines and idle times (the system's by default); set
+    // before listen(), it must outlive the server.
+    void setClock(Clock *deadlines) { clock = deadlines; }
 
     // Port 0 picks a free one; port() tells which.
     bool listen(const QHostAddress &address, quint16 port);
@@ -58,6 +62,7 @@ private:
     const MetricsLimits limits;
     MetricsListener *server;
     HttpRoutes *routes = nullptr;
+    Clock *clock;
     QVector<MetricsClient *> clients;
     QByteArray text; // the last scrape's text; its capacity is kept for the next
 };

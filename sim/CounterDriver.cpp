@@ -137,7 +137,7 @@ QByteArray CounterDriver::start(const SMsg &)
     // counting begins the count anew, as the device restarts its timer.
     countFrom = now();
     countUntil = countFrom + presetSeconds;
-    countTimer.start(paced ? qCeil(presetSeconds * 1000.0) : 0);
+    countTimer.start(paced ? qCeil(presetSeconds * 1000.0 / speed) : 0);
     setBusy(true);
     return {};
 }

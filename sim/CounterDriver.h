@@ -22,6 +22,9 @@ public:
 
     // Unpaced, a count ends at once, though its counts still cover the preset time.
     void setPaced(bool paced) { this->paced = paced; }
+    // Paced, a count ends after its preset time divided by `speed`; its counts still cover
+    // the preset time.
+    void setSpeed(double speed) { this->speed = speed; }
 
     QString name() const override { return nodeName; }
     QVector<QByteArray> handle(const SMsg &msg) override;
@@ -71,4 +74,5 @@ private:
     double countUntil = 0.0;
     bool busy = false;
     bool paced = true;
+    double speed = 1.0;
 };

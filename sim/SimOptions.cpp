@@ -31,7 +31,13 @@ SimOptionsResult parseSimOptions(const QStringList &arguments)
         QStringLiteral("End every count at once instead of after its preset time and send "
                        "every line at once, so that the cycles run as fast as the clients ask "
                        "(load measurements); the counts still cover the preset."));
-    parser.addOptions({ help, port, keys, config, seed, fault, noPace });
+    const QCommandLineOption speed(
+        QStringLiteral("speed"),
+        QStringLiteral("End every count after its preset time divided by this (default 1), so "
+                       "that the cycles run that many times faster; the counts still cover "
+                       "the preset."),
+        QStringLiteral("factor"));
+    parser.addOptions({ help, port, keys, config, seed, fault, noPace, speed });
 
     SimOptionsResult result;
     result.usage = parser.helpText();
@@ -73,6 +79,15 @@ SimOptionsResult parseSimOptions(const QStringList &arguments)
         }
     }
     options.paced = !parser.isSet(noPace);
+    if (parser.isSet(speed)) {
+        bool ok = false;
+        options.speed = parser.value(speed).toDouble(&ok);
+        if (!ok || !(options.speed >= 1.0 && options.speed <= 1000.0)) {
+            result.error = QStringLiteral("Speed '%1' is not a number from 1 to 1000.")
+                               .arg(parser.value(speed));
+            return result;
+        }
+    }
     options.faults = parseFaultPlan(parser.values(fault), &result.error);
     return result;
 }

@@ -21,6 +21,9 @@ struct SimOptions
     // Off: every count ends at once and every line is sent at once, for load measurements; the
     // counts still cover the preset.
     bool paced = true;
+    // Paced, a count ends after its preset time divided by this: tests that check counts, not
+    // seconds, go through the cycles faster; the counts still cover the preset.
+    double speed = 1.0;
     bool help = false;
 };
 

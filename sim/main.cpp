@@ -86,6 +86,7 @@ int main(int argc, char *argv[])
     for (DriverDefinition &definition : drivers) {
         auto *driver = new CounterDriver(std::move(definition), clock, &router);
         driver->setPaced(options.paced);
+        driver->setSpeed(options.speed);
         router.addNode(driver);
     }
     SimServer server(keys, router, log, options.faults, channels);

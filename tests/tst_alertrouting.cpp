@@ -33,18 +33,23 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The example's rules with every wait ("for") sixty times shorter, a minute as a second, so
-// that an outage is alerted on within seconds and in the same order. Prometheus evaluates them
-// every second: the shortest wait still spans a whole evaluation.
+// How often Prometheus scrapes the monitor and evaluates the rules.
+constexpr int evaluationMs = 250;
+
+// The example's rules with every wait ("for") 240 times shorter, a minute as one evaluation,
+// so that an outage is alerted on within a second or two and in the same order: the shortest
+// wait still spans a whole evaluation.
 QByteArray quickRules()
 {
     QString rules = QString::fromUtf8(
         contentsOf(QStringLiteral(PELUN_EXAMPLES "/prometheus/pelun-rules.yml")));
-    const QRegularExpression wait(QStringLiteral("for: (\\d+)m"));
+    // Minutes only: a wait in milliseconds ends in "ms", not in "m".
+    const QRegularExpression wait(QStringLiteral("for: (\\d+)m$"),
+                                  QRegularExpression::MultilineOption);
     QRegularExpressionMatch match;
     while ((match = wait.match(rules)).hasMatch())
         rules.replace(match.capturedStart(), match.capturedLength(),
-                      QStringLiteral("for: %1s").arg(match.captured(1).toInt()));
+                      QStringLiteral("for: %1ms").arg(match.captured(1).toInt() * evaluationMs));
     return rules.toUtf8();
 }
 
@@ -176,7 +181,9 @@ void AlertRoutingTest::serverLossIsOneNotification()
     files.writeBeside(QStringLiteral("Pelun.ini"),
                       "[General]\nKovra IP=127.0.0.1\nKovra Port=" + QByteArray::number(sim.port())
                           + "\nKey File=" + files.folder().toUtf8() + "/Pelun\nMetrics Port="
-                          + QByteArray::number(metricsPort) + "\n" + constantCounterModules);
+                          + QByteArray::number(metricsPort)
+                          // Stale soon after the server's loss, as the quicker rules expect.
+                          + "\nStale After=500\n" + constantCounterModules);
 
     QProcess pelun;
     pelun.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -192,6 +199,7 @@ void AlertRoutingTest::serverLossIsOneNotification()
     QVERIFY2(alertmanager.start(webhookPort), qPrintable(alertmanager.output()));
     PrometheusProcess prometheus(QStringLiteral(PELUN_PROMETHEUS));
     prometheus.sendAlerts(files.folder() + QStringLiteral("/pelun-rules.yml"), alertmanager.port());
+    prometheus.setInterval(evaluationMs);
     QVERIFY2(prometheus.start(metricsPort), qPrintable(prometheus.output()));
     QVERIFY2(prometheus.waitForUp(), qPrintable(prometheus.output()));
     const auto valueOf = [&](const QString &promql) {

@@ -22,12 +22,12 @@ namespace {
 
 constexpr int burstSize = 10000;
 constexpr int burstsWatched = 3;
-// The first burst 1.5 s after acceptance (the fourth count starts 0.6 s after it on an idle
-// machine), the next ones half a second apart: each is worked through well before the next,
-// and one that comes while the last is still being read only adds to what memory must bear.
-// Written byte by byte, a burst takes the server seconds, so that row keeps the bursts 5 s
-// apart and watches the first.
-const QString burstAfter = QStringLiteral("burst-after=1500");
+// The first burst 0.8 s after acceptance (with the counts ten times quicker, the fourth count
+// starts 0.1 s after it on an idle machine), the next ones half a second apart: each is worked
+// through well before the next, and one that comes while the last is still being read only adds to
+// what memory must bear. Written byte by byte, a burst takes the server seconds, so that row keeps
+// the bursts 5 s apart and watches the first.
+const QString burstAfter = QStringLiteral("burst-after=800");
 const QString burstEvery = QStringLiteral("burst-every=500");
 // Full scale 2 × burst size: a burst value v reads v / 2000, so its two halves fall into the
 // levels Lower and Upper, and the counters' own zeros into Still.
@@ -99,13 +99,14 @@ void FaultsTest::monitorSurvives()
     QFETCH(bool, connectionKept);
     QFETCH(bool, cycleGoesOn);
 
-    Run run(faults);
+    // The rows count faults, lines and cycles, not seconds: the counts end ten times sooner.
+    Run run(faults, 10);
     QVERIFY(run.startMonitor());
     QVERIFY(run.waitForCount(record(QStringLiteral("\\* connected ")), 1, 10000));
     const bool bursts = faults.first().startsWith(QLatin1String("burst="));
     int residentBefore = 0;
     if (bursts) {
-        // The first burst comes 1.5 s after acceptance. A few counts of the cycle come before
+        // The first burst comes 0.8 s after acceptance. A few counts of the cycle come before
         // it: the window is drawn by then, and its fonts are loaded.
         QVERIFY(run.waitForCount(accepted, 1, 10000));
         QVERIFY(run.waitForCount(countStart, 4, 10000));

@@ -62,6 +62,7 @@ void MetricsRoundTripTest::initTestCase()
     monitor = std::make_unique<Monitor>(config->path());
     QVERIFY2(monitor->window, qPrintable(monitor->problem));
     prometheus = std::make_unique<PrometheusProcess>(QStringLiteral(PELUN_PROMETHEUS));
+    prometheus->setInterval(250);
     QVERIFY2(prometheus->start(metricsPort), qPrintable(prometheus->output()));
     QVERIFY2(prometheus->waitForUp(), qPrintable(prometheus->output()));
 }
@@ -74,7 +75,7 @@ QString MetricsRoundTripTest::valueOf(const QString &promql)
 
 void MetricsRoundTripTest::valuesAsShown()
 {
-    // Prometheus scrapes every second: its newest sample is from after the first values.
+    // Prometheus scrapes every 250 ms: its newest sample is from after the first values.
     const auto shown = [this](int panel) {
         return monitor->session.channels().at(panel)->state()->displayValue();
     };

@@ -1,4 +1,5 @@
 #include "HttpTestClient.h"
+#include "clock/ManualClock.h"
 #include "config/MetricsConfig.h"
 #include "loopback/BoundedWait.h"
 #include "metrics/MetricsServer.h"
@@ -12,11 +13,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
 
-// Short enough for the tests to see each deadline pass; the sizes are the real ones.
+// The deadlines run on the test's clock, which passes them only when told; the sizes are the
+// real ones.
 MetricsLimits testLimits()
 {
     MetricsLimits limits;
@@ -95,7 +98,8 @@ enum class BadClient { Oversized, Slow, Silent, WrongMethod, WrongPath, Malforme
 Q_DECLARE_METATYPE(BadClient)
 
 // The metrics server on a real loopback port: what it answers, how it keeps connections, and
-// that no client can make it stop serving or hold more than its bounds.
+// that no client can make it stop serving or hold more than its bounds. Its deadlines and idle
+// times run on the test's clock.
 class MetricsServerTest : public QObject
 {
     Q_OBJECT
@@ -117,7 +121,7 @@ private slots:
     void portTakenWarnsOnce();
 
 private:
-    // A server on a free loopback port serving `source`.
+    // A server on a free loopback port serving `source`, its deadlines on `clock`.
     std::unique_ptr<MetricsServer> serve(const MetricsSource &source,
                                          const MetricsLimits &limits = testLimits());
     // A scrape on a new connection is served in full.
@@ -125,7 +129,12 @@ private:
     // The server lets go of every client, and of every byte it held for them.
     void checkHoldsNothing(MetricsServer &server);
 
+    // Lets the time of every deadline pass, until the server has let go of every client;
+    // `watch` is called on the way.
+    bool advanceUntilNoClient(MetricsServer &server, const std::function<void()> &watch = {});
+
     MetricsSnapshot snapshot;
+    ManualClock clock;
 };
 
 void MetricsServerTest::init()
@@ -137,6 +146,7 @@ std::unique_ptr<MetricsServer> MetricsServerTest::serve(const MetricsSource &sou
                                                         const MetricsLimits &limits)
 {
     auto server = std::make_unique<MetricsServer>(source, limits);
+    server->setClock(&clock);
     if (!server->listen(QHostAddress::LocalHost, 0))
         qFatal("cannot listen on 127.0.0.1: %s", qPrintable(server->errorString()));
     return server;
@@ -151,6 +161,24 @@ void MetricsServerTest::checkServes(MetricsServer &server, const MetricsSource &
     QVERIFY(answer);
     QCOMPARE(answer->status, 200);
     QCOMPARE(answer->body, textOf(source));
+}
+
+bool MetricsServerTest::advanceUntilNoClient(MetricsServer &server,
+                                             const std::function<void()> &watch)
+{
+    const MetricsLimits limits = testLimits();
+    // Each step passes every deadline a client may have; a client it does not end at once
+    // ends on a later event of its socket, which asks again.
+    return waitUntil(
+        [&] {
+            if (watch)
+                watch();
+            if (server.clientCount() == 0)
+                return true;
+            clock.advance(std::max(limits.requestTimeoutMs, limits.writeTimeoutMs));
+            return server.clientCount() == 0;
+        },
+        10000);
 }
 
 void MetricsServerTest::checkHoldsNothing(MetricsServer &server)
@@ -244,6 +272,9 @@ void MetricsServerTest::persistentConnection()
         QCOMPARE(answer->status, 200);
         QCOMPARE(server->clientCount(), 1);
     }
+    clock.advance(testLimits().requestTimeoutMs - 1);
+    QCOMPARE(server->clientCount(), 1);
+    clock.advance(1);
     QVERIFY(client.waitForClosed());
     QVERIFY(client.unread().isEmpty());
     checkHoldsNothing(*server);
@@ -313,6 +344,7 @@ void MetricsServerTest::badClients()
         mostHeld = std::max(mostHeld, server->heldBytes());
         return false;
     };
+    const auto onlyWatch = [&] { watch(); };
 
     HttpTestClient client;
     QVERIFY(client.connectTo(server->port()));
@@ -347,6 +379,11 @@ void MetricsServerTest::badClients()
     waitUntil(watch, 100);
 
     QFETCH(int, status);
+    if (bad == BadClient::Slow) {
+        // Its bytes are read, and then its time is up.
+        QVERIFY(waitUntil([&] { return server->heldBytes() > 0; }, 5000));
+        clock.advance(limits.requestTimeoutMs);
+    }
     if (status != 0) {
         const std::optional<HttpAnswer> answer = client.next();
         QVERIFY(answer);
@@ -357,10 +394,17 @@ void MetricsServerTest::badClients()
     }
     // A silent connection is taken once the system has waited for its first bytes, and
     // closed at the request timeout.
-    if (bad == BadClient::Silent)
-        QVERIFY(client.waitForClosed(10000));
+    if (bad == BadClient::Silent) {
+        QVERIFY(waitUntil(
+            [&] {
+                if (server->clientCount() > 0)
+                    clock.advance(limits.requestTimeoutMs);
+                return !client.isConnected();
+            },
+            10000));
+    }
     // A client that does not read does not see the end of its connection either.
-    QVERIFY(waitUntil([&] { return watch() || server->clientCount() == 0; }, 10000));
+    QVERIFY(advanceUntilNoClient(*server, onlyWatch));
     QVERIFY2(mostHeld <= bound,
              qPrintable(QStringLiteral("held %1 bytes, bound %2").arg(mostHeld).arg(bound)));
     checkHoldsNothing(*server);
@@ -384,7 +428,7 @@ void MetricsServerTest::manyClients()
         QVERIFY(answer);
         QCOMPARE(answer->status, 200);
         QCOMPARE(server->clientCount(), std::min(i + 1, limit));
-        QTest::qWait(2);
+        clock.advance(2);
     }
     checkServes(*server, snapshot);
     QVERIFY(server->clientCount() <= limit);
@@ -478,16 +522,23 @@ void MetricsServerTest::pendingRequestsAreNotCutOff()
 {
     const auto server = serve(snapshot);
     const int limit = testLimits().clients;
+    const QByteArray unfinished = "GET /metrics HTTP/1.1\r\nHost:";
     Clients slow;
     for (int i = 0; i < limit; ++i) {
         slow.push_back(std::make_unique<HttpTestClient>());
         QVERIFY(slow.back()->connectTo(server->port()));
-        slow.back()->send("GET /metrics HTTP/1.1\r\nHost:");
+        slow.back()->send(unfinished);
     }
-    QVERIFY(waitUntil([&] { return server->clientCount() == limit; }, 5000));
+    QVERIFY(waitUntil(
+        [&] {
+            return server->clientCount() == limit
+                && server->heldBytes() == limit * unfinished.size();
+        },
+        5000));
     HttpTestClient scrape;
     scrape.startConnecting(server->port());
     scrape.send(httpRequest("GET"));
+    clock.advance(testLimits().requestTimeoutMs);
     for (int i = 0; i < limit; ++i) {
         const std::optional<HttpAnswer> answer = slow[i]->next();
         QVERIFY2(answer, qPrintable(QString::number(i)));

@@ -65,6 +65,7 @@ void PrometheusScrapeTest::initTestCase()
     server = std::make_unique<MetricsServer>(snapshot);
     QVERIFY(server->listen(QHostAddress::LocalHost, 0));
     prometheus = std::make_unique<PrometheusProcess>(QStringLiteral(PELUN_PROMETHEUS));
+    prometheus->setInterval(250);
     QVERIFY2(prometheus->start(server->port()), qPrintable(prometheus->output()));
     QVERIFY2(prometheus->waitForUp(), qPrintable(prometheus->output()));
 }

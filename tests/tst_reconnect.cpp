@@ -96,11 +96,12 @@ void ReconnectTest::restartedServer()
     QVERIFY(told.contains("last loss: closed by the server"));
 }
 
-// One value answer is lost: the parent panel asks its driver again after "Value Timeout".
+// One value answer is lost: the parent panel asks its driver again after "Value Timeout". The
+// counts end ten times sooner, so that a cycle without a loss takes a small part of the wait.
 void ReconnectTest::watchdogResumesCycle()
 {
-    Run run({ "drop=@GetValue" });
-    QVERIFY(run.startMonitor("Value Timeout=1000\n"));
+    Run run({ "drop=@GetValue" }, 10);
+    QVERIFY(run.startMonitor("Value Timeout=400\n"));
     const QRegularExpression dropped = record(QStringLiteral(
         "\\* fault 127\\.0\\.0\\.1:\\d+ dropped Counter1\\.Ch1>Pelun\\.1 @GetValue 0$"));
     QVERIFY(run.waitForCount(dropped, 1, 10000));
@@ -115,7 +116,8 @@ void ReconnectTest::unknownChannelGivesNoValue()
 {
     QByteArray panels = panelsAndLevels;
     panels.replace("ch=Ch1\n", "ch=Ch9\n");
-    Run run({});
+    // It counts cycles, not seconds: the counts end ten times sooner.
+    Run run({}, 10);
     QVERIFY(run.startMonitor(QByteArray(), panels));
     QVERIFY(run.waitForCount(
         record(QStringLiteral("Counter1 < Pelun\\.1>Counter1\\.Ch9 GetValue$")), 3, 10000));

@@ -30,22 +30,25 @@ void SimDriversTest::countsFollowTheRate_data()
     QTest::addColumn<QStringList>("channels");
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<int>("presetMs");
+    // The server's --speed: the presets of a second and more run ten times faster, their
+    // counts still those of the whole preset; the short ones at the device's own pace.
+    QTest::addColumn<int>("speed");
 
     QTest::newRow("CT08, 200000 us")
         << "Ct" << QByteArrayList { "Reset", "SetTimerPreset 200000" } << QByteArray("CountStart")
-        << QStringList { "A", "B" } << QList<int> { 200, 50 } << 200;
+        << QStringList { "A", "B" } << QList<int> { 200, 50 } << 200 << 1;
     QTest::newRow("CT08, preset 1e+06 us")
         << "Ct" << QByteArrayList { "SetTimerPreset 1e+06" } << QByteArray("CountStart")
-        << QStringList { "A" } << QList<int> { 1000 } << 1000;
+        << QStringList { "A" } << QList<int> { 1000 } << 1000 << 10;
     QTest::newRow("CT08, no preset given: 1 s")
         << "Ct" << QByteArrayList {} << QByteArray("CountStart") << QStringList { "B" }
-        << QList<int> { 250 } << 1000;
+        << QList<int> { 250 } << 1000 << 10;
     QTest::newRow("974, 1,0 is 0.1 s")
         << "Mca" << QByteArrayList { "Reset", "SetMode 0", "SetCountPreset 1,0" }
-        << QByteArray("Run") << QStringList { "C" } << QList<int> { 50 } << 100;
+        << QByteArray("Run") << QStringList { "C" } << QList<int> { 50 } << 100 << 1;
     QTest::newRow("974, 2,1 is 2 s")
         << "Mca" << QByteArrayList { "SetMode 0", "SetCountPreset 2,1" } << QByteArray("Run")
-        << QStringList { "C" } << QList<int> { 1000 } << 2000;
+        << QStringList { "C" } << QList<int> { 1000 } << 2000 << 10;
 }
 
 void SimDriversTest::countsFollowTheRate()
@@ -56,9 +59,14 @@ void SimDriversTest::countsFollowTheRate()
     QFETCH(QStringList, channels);
     QFETCH(QList<int>, counts);
     QFETCH(int, presetMs);
+    QFETCH(int, speed);
 
+    SimProcess faster(program());
+    if (speed != 1)
+        QVERIFY(faster.start({ "--port", "0", "--keys", keyPath, "--config", files.path(),
+                               "--speed", QString::number(speed) }));
     LineClient client;
-    QVERIFY(client.login(sim->port(), "Pelun", keys));
+    QVERIFY(client.login(speed != 1 ? faster.port() : sim->port(), "Pelun", keys));
     const QByteArray to = "Pelun.1>" + driver.toUtf8() + ' ';
     client.send("Pelun.1>System flgon " + driver.toUtf8());
     for (const QByteArray &command : setUp)
@@ -70,7 +78,8 @@ void SimDriversTest::countsFollowTheRate()
     QCOMPARE(client.readLine(), driver.toUtf8() + ">Pelun _ChangedIsBusy 1");
     QCOMPARE(client.readLine(presetMs + 5000), driver.toUtf8() + ">Pelun _ChangedIsBusy 0");
     // Only a lower bound: the device must not report idle before its preset ran out.
-    QVERIFY2(counting.elapsed() >= presetMs - 5, qPrintable(QString::number(counting.elapsed())));
+    QVERIFY2(counting.elapsed() >= presetMs / speed - 5,
+             qPrintable(QString::number(counting.elapsed())));
 
     for (int i = 0; i < channels.size(); ++i) {
         const QByteArray channel = driver.toUtf8() + '.' + channels.at(i).toUtf8();

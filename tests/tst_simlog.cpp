@@ -79,6 +79,8 @@ void SimLogTest::badStart_data()
         << QStringList { "--port", "0", "--keys", keyFile, "extra" } << 2 << "'extra'";
     QTest::newRow("seed not a number")
         << QStringList { "--port", "0", "--keys", keyFile, "--seed", "x" } << 2 << "Seed 'x'";
+    QTest::newRow("speed below 1")
+        << QStringList { "--port", "0", "--keys", keyFile, "--speed", "0.5" } << 2 << "Speed '0.5'";
     QTest::newRow("key file missing")
         << QStringList { "--port", "0", "--keys", missing + ".key" } << 1 << missing + ".key: ";
     QTest::newRow("key file without keys")

@@ -87,8 +87,9 @@ void ValueLogTest::init()
     files = std::make_unique<IniFile>(drivers, QStringLiteral("drivers.ini"));
     files->writeBeside(QStringLiteral("Pelun.key"), "log-key-0 " + key + "\n");
     sim = std::make_unique<SimProcess>(QStringLiteral(KOVRA_SIM_BINARY));
-    QVERIFY(sim->start(
-        { "--port", "0", "--keys", files->folder() + "/Pelun.key", "--config", files->path() }));
+    // The rows check values and lines, not seconds: the counts end ten times sooner.
+    QVERIFY(sim->start({ "--port", "0", "--keys", files->folder() + "/Pelun.key", "--config",
+                         files->path(), "--speed", "10" }));
 }
 
 void ValueLogTest::cleanup()

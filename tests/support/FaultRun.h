@@ -70,12 +70,14 @@ inline int resident(qint64 pid)
 }
 
 // One run: the simulator with its faults, the monitor pointed at it, and a second client
-// "Console" that asks the monitor for its alert levels.
+// "Console" that asks the monitor for its alert levels. With `speed`, the simulator's counts
+// end that many times sooner (kovra-sim --speed), for runs that count cycles, not seconds.
 class Run
 {
 public:
-    explicit Run(const QStringList &faults)
+    explicit Run(const QStringList &faults, int speed = 1)
         : faults(faults)
+        , speed(speed)
         , files(drivers, QStringLiteral("drivers.ini"))
         , sim(QStringLiteral(KOVRA_SIM_BINARY))
     {
@@ -91,6 +93,8 @@ public:
                                 "--config", files.path() };
         for (const QString &fault : faults)
             arguments << QStringLiteral("--fault") << fault;
+        if (speed != 1)
+            arguments << QStringLiteral("--speed") << QString::number(speed);
         return arguments;
     }
 
@@ -212,6 +216,7 @@ public:
     }
 
     const QStringList faults;
+    const int speed;
     bool simStarted = false;
     IniFile files;
     SimProcess sim;

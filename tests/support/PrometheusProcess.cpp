@@ -11,14 +11,15 @@
 
 QByteArray PrometheusProcess::config(quint16 targetPort) const
 {
-    QByteArray text = "global:\n"
-                      "  scrape_interval: 1s\n"
-                      "  scrape_timeout: 1s\n"
-                      "  evaluation_interval: 1s\n"
-                      "scrape_configs:\n"
-                      "  - job_name: pelun\n"
-                      "    static_configs:\n"
-                      "      - targets: ['127.0.0.1:"
+    const QByteArray interval = QByteArray::number(intervalMs) + "ms\n";
+    QByteArray text = "global:\n";
+    text += "  scrape_interval: " + interval;
+    text += "  scrape_timeout: " + interval;
+    text += "  evaluation_interval: " + interval;
+    text += "scrape_configs:\n"
+            "  - job_name: pelun\n"
+            "    static_configs:\n"
+            "      - targets: ['127.0.0.1:"
         + QByteArray::number(targetPort) + "']\n";
     if (alertmanagerPort != 0)
         text += "rule_files: ['" + rules.toUtf8()

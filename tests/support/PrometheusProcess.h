@@ -17,8 +17,9 @@ struct PromSample
 };
 
 // Debian's prometheus as a child process, on a free loopback port, with its data in a
-// temporary folder of its own, scraping one target on 127.0.0.1 every second as the job
-// "pelun", and, when asked, alerting on it. Every wait is bounded; the destructor stops it.
+// temporary folder of its own, scraping one target on 127.0.0.1 every second (or as often as
+// asked) as the job "pelun", and, when asked, alerting on it. Every wait is bounded; the
+// destructor stops it.
 class PrometheusProcess
 {
 public:
@@ -28,6 +29,9 @@ public:
     // Before start(): evaluate the alert rules of `rulesFile` and send the alerts to the
     // Alertmanager on that loopback port, at once and again every second.
     void sendAlerts(const QString &rulesFile, quint16 alertmanagerPort);
+    // Before start(): scrape, give up a scrape and evaluate the rules every `ms` instead of
+    // every second.
+    void setInterval(int ms) { intervalMs = ms; }
     // Starts it and waits until it says it is ready.
     bool start(quint16 targetPort, int timeoutMs = 30000);
     // Waits until it has scraped the target successfully: up == 1.
@@ -49,6 +53,7 @@ private:
     QString binary;
     QString rules;
     quint16 alertmanagerPort = 0;
+    int intervalMs = 1000;
     QTemporaryDir dir;
     QProcess process;
     QNetworkAccessManager network;
