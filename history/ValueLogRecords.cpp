@@ -54,7 +54,22 @@ void ValueLogRecords::skipOverlongLine()
         pos = filled;
         if (ended)
             return;
+        skipHole();
         refill();
+    }
+}
+
+void ValueLogRecords::skipHole()
+{
+    // A hole holds no line feed: the line goes on to the next data, or to the end of the
+    // file. Where the file system cannot tell, the hole is read like any other bytes.
+    const qint64 at = bufferAt + qint64(filled);
+    const off_t data = ::lseek(fd, off_t(at), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) {
+        ended = true;
+    } else if (data > at) {
+        bufferAt = std::min(qint64(data), to);
+        filled = pos = 0;
     }
 }
 

@@ -44,6 +44,9 @@ private:
     // Moves what is left to the front and reads until the buffer is full or the range ends.
     void refill();
     void skipOverlongLine();
+    // Moves past a hole of a sparse file at the end of the buffer, which skipOverlongLine()
+    // has used up.
+    void skipHole();
     // Begins the next record: false when there is none; true in `overlong` when it is too
     // long to be read, and has been skipped.
     bool start(bool *overlong);

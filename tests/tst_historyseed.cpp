@@ -94,7 +94,8 @@ enum class Hostile {
     TornLastLine,
     ClockBackDays,
     ClockBackInWindow,
-    Sparse2GiB
+    Sparse2GiB,
+    SparseTail,
 };
 
 } // namespace
@@ -184,6 +185,15 @@ HostileLog makeHostileLog(Hostile kind, const QTemporaryDir &dir)
         file.write(header + rows);
         // The hole and the header after it are one damaged line, but before the rows of the
         // window, so never parsed as a row.
+        return log;
+    }
+    case Hostile::SparseTail: {
+        // The rows of the last hour, then 1 GiB of nothing to the end: one damaged last line.
+        text += rowsOf(now - hourMs, now, 3000, &log);
+        QFile file(writeLog(dir, text));
+        if (!file.resize(file.size() + (qint64(1) << 30)))
+            return {};
+        log.skipped = 1;
         return log;
     }
     }
@@ -343,6 +353,7 @@ void HistorySeedTest::hostileLogs_data()
     QTest::newRow("clock set back two days") << Hostile::ClockBackDays;
     QTest::newRow("clock set back half an hour") << Hostile::ClockBackInWindow;
     QTest::newRow("2 GiB, sparse") << Hostile::Sparse2GiB;
+    QTest::newRow("1 GiB hole at the end") << Hostile::SparseTail;
 }
 
 // Logs that a rotation, a mistake or a clock left behind: each loads what it holds of the
