@@ -53,11 +53,13 @@ public:
     void takeStream(QTcpSocket *socket) override;
 
 private:
+    void writeSnapshot(QByteArray &text) const;
+    void follow();
     void changed(int index);
     void headerChanged();
     void sendFrame();
     void review();
-    void broadcast(const QByteArray &event);
+    void broadcast(const QByteArray &text);
     void forget(EventStream *stream);
 
     const QVector<Channel *> channels;
@@ -70,6 +72,7 @@ private:
     QVector<bool> pending;
     QVector<quint64> sentTaken;
     bool headerPending = false;
+    QByteArray frameText;
     qint64 lastSentMs = 0;
     ClockTimer *frame;
     ClockTimer *reviewTimer;
