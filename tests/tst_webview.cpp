@@ -239,10 +239,30 @@ void WebViewTest::snapshotCarriesEveryCell()
 void WebViewTest::jsonAsQtWritesIt_data()
 {
     QTest::addColumn<QJsonValue>("value");
-    const double numbers[] = { 0.0, -0.0, 1.0, -7.0, 0.1, 2.35, 6.27, -0.5, 99.999, 1e-4,
-                               1.5e-5, 1e-7, 123456.789, 1234567.5, 9007199254740992.0,
-                               9007199254740994.0, 1e16, 1.2345678901234567e17, 1e19, 1e21, 5e-324,
-                               1.7976931348623157e308, qQNaN(), qInf() };
+    const double numbers[] = { 0.0,
+                               -0.0,
+                               1.0,
+                               -7.0,
+                               0.1,
+                               2.35,
+                               6.27,
+                               -0.5,
+                               99.999,
+                               1e-4,
+                               1.5e-5,
+                               1e-7,
+                               123456.789,
+                               1234567.5,
+                               9007199254740992.0,
+                               9007199254740994.0,
+                               1e16,
+                               1.2345678901234567e17,
+                               1e19,
+                               1e21,
+                               5e-324,
+                               1.7976931348623157e308,
+                               qQNaN(),
+                               qInf() };
     for (double number : numbers)
         QTest::addRow("%.17g", number) << QJsonValue(number);
     const char16_t emoji[] = { 0xd83d, 0xde00, 0 };

@@ -160,8 +160,8 @@ void JsonWriter::value(double number)
         out += '0'; // a whole number, so -0 too
     } else if (magnitude >= smallestFixed && magnitude < largestFixed) {
         char digits[48];
-        const auto written =
-            std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed);
+        const auto written
+            = std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed);
         out.append(digits, int(written.ptr - digits));
     } else {
         const QByteArray text = QJsonDocument(QJsonArray { number }).toJson(QJsonDocument::Compact);
