@@ -150,6 +150,7 @@ private slots:
     void streamBytesAsQtWritesThem();
     void alarmStates_data();
     void alarmStates();
+    void alarmLabelFollowsEachEntry();
     void oneEventPerFrame();
     void heartbeatWhenQuiet();
     void neverReadingClientIsDropped();
@@ -375,6 +376,31 @@ void WebViewTest::alarmStates()
     QTEST(alarm[QLatin1String("state")].toString(), "state");
     QCOMPARE(alarm[QLatin1String("standing")].toBool(), !left);
     QTEST(alarm[QLatin1String("priority")].toInt(), "priority");
+    QCOMPARE(alarm[QLatin1String("label")].toString(), state->alarm().label());
+}
+
+// The label names the alarm's entry: an alarm over and entered again later has the label of
+// its new entry.
+void WebViewTest::alarmLabelFollowsEachEntry()
+{
+    WebRig rig;
+    ChannelState *state = rig.channels.at(0)->state();
+    const auto label = [&rig] {
+        return channelAt(rig.view->snapshot()[QLatin1String("channels")].toArray(),
+                         0)[QLatin1String("alarm")]
+            .toObject()[QLatin1String("label")]
+            .toString();
+    };
+    rig.take(0, 9.5);
+    const QString first = label();
+    QCOMPARE(first, state->alarm().label());
+    state->acknowledge();
+    rig.take(0, 5.0);
+    QCOMPARE(label(), QString());
+    rig.clock.advance(2000);
+    rig.take(0, 9.5);
+    QVERIFY(label() != first);
+    QCOMPARE(label(), state->alarm().label());
 }
 
 // Changes within one frame make one event, with each changed channel once, as it is at the

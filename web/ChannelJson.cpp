@@ -6,6 +6,7 @@
 #include "channel/ReadoutDigits.h"
 #include "config/AlertLevel.h"
 #include "config/ModuleConfig.h"
+#include "web/AlarmLabel.h"
 #include "web/JsonWriter.h"
 
 namespace {
@@ -30,13 +31,13 @@ QString alarmStateWord(AlarmState state)
     return QStringLiteral("normal");
 }
 
-void writeAlarm(JsonWriter &json, const ChannelState &state)
+void writeAlarm(JsonWriter &json, const ChannelState &state, AlarmLabel &label)
 {
     const ChannelAlarm &alarm = state.alarm();
     json.beginObject();
     if (alarm.latchedLevel()) {
         json.key("label");
-        json.value(alarm.label());
+        json.value(label.of(alarm));
         json.key("priority");
         json.value(alarm.latchedPriority());
     }
@@ -118,12 +119,12 @@ void writeValue(JsonWriter &json, const ChannelState &state)
 } // namespace
 
 void ChannelJson::write(JsonWriter &json, const Channel &channel, int index,
-                        const ModuleConfig *module, quint64 takenBefore)
+                        const ModuleConfig *module, AlarmLabel &label, quint64 takenBefore)
 {
     const ChannelState &state = *channel.state();
     json.beginObject();
     json.key("alarm");
-    writeAlarm(json, state);
+    writeAlarm(json, state, label);
     if (module) {
         json.key("chAddress");
         json.value(channel.chAddress());
