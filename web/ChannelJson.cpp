@@ -51,13 +51,14 @@ void writeAlarm(JsonWriter &json, const ChannelState &state, AlarmLabel &label)
 // "#rrggbb", as QColor::name() gives it, without a string of its own.
 void writeColor(JsonWriter &json, const QColor &color)
 {
-    QChar text[7] = { QLatin1Char('#') };
+    const char *const hex = "0123456789abcdef";
+    char text[7] = { '#' };
     const int parts[] = { color.red(), color.green(), color.blue() };
     for (int i = 0; i < 3; ++i) {
-        text[1 + 2 * i] = QLatin1Char("0123456789abcdef"[parts[i] >> 4]);
-        text[2 + 2 * i] = QLatin1Char("0123456789abcdef"[parts[i] & 0xf]);
+        text[1 + 2 * i] = hex[parts[i] >> 4];
+        text[2 + 2 * i] = hex[parts[i] & 0xf];
     }
-    json.value(QString::fromRawData(text, 7));
+    json.asciiValue(text, int(sizeof text));
 }
 
 void writeLevel(JsonWriter &json, const AlertLevel *level)

@@ -134,6 +134,15 @@ void JsonWriter::value(const QString &text)
     needsComma = true;
 }
 
+void JsonWriter::asciiValue(const char *text, int size)
+{
+    separate();
+    out += '"';
+    out.append(text, size);
+    out += '"';
+    needsComma = true;
+}
+
 void JsonWriter::value(bool flag)
 {
     separate();

@@ -23,6 +23,8 @@ public:
     void key(const char *name);
 
     void value(const QString &text);
+    // A string of plain ASCII characters that need no escaping, without a QString of its own.
+    void asciiValue(const char *text, int size);
     void value(bool flag);
     void value(int number);
     // As QJsonValue keeps a double: a whole number up to 2^53 as an integer, a number that
