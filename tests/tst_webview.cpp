@@ -7,7 +7,7 @@
 #include "loopback/BoundedWait.h"
 #include "metrics/MetricsServer.h"
 #include "metrics/MetricsSource.h"
-#include "web/ChannelJson.h"
+#include "web/JsonWriter.h"
 #include "web/WebView.h"
 
 #include <QJsonArray>
@@ -145,8 +145,12 @@ private slots:
     void documents_data();
     void documents();
     void snapshotCarriesEveryCell();
+    void jsonAsQtWritesIt_data();
+    void jsonAsQtWritesIt();
+    void streamBytesAsQtWritesThem();
     void alarmStates_data();
     void alarmStates();
+    void alarmLabelFollowsEachEntry();
     void oneEventPerFrame();
     void heartbeatWhenQuiet();
     void neverReadingClientIsDropped();
@@ -233,6 +237,114 @@ void WebViewTest::snapshotCarriesEveryCell()
              QStringLiteral("Pelun \u2014 connected"));
 }
 
+void WebViewTest::jsonAsQtWritesIt_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    const double numbers[] = { 0.0,
+                               -0.0,
+                               1.0,
+                               -7.0,
+                               0.1,
+                               2.35,
+                               6.27,
+                               -0.5,
+                               99.999,
+                               1e-4,
+                               1.5e-5,
+                               1e-7,
+                               123456.789,
+                               1234567.5,
+                               9007199254740992.0,
+                               9007199254740994.0,
+                               1e16,
+                               1.2345678901234567e17,
+                               1e19,
+                               1e21,
+                               5e-324,
+                               1.7976931348623157e308,
+                               qQNaN(),
+                               qInf() };
+    for (double number : numbers)
+        QTest::addRow("%.17g", number) << QJsonValue(number);
+    const char16_t emoji[] = { 0xd83d, 0xde00, 0 };
+    const char16_t lone[] = { u'a', 0xd800, u'b', 0xdc00, 0 };
+    const struct
+    {
+        const char *name;
+        QString text;
+    } texts[] = {
+        { "plain", QStringLiteral("Ramp") },
+        { "empty", QString() },
+        { "quote and backslash", QStringLiteral("a\"b\\c/d") },
+        { "controls", QStringLiteral("\b\f\n\r\t") + QChar(0x01) + QChar(0x1f) + QChar(0x7f) },
+        { "latin and dash", QStringLiteral("Z\u00e4hler \u2014 ok") },
+        { "outside the plane", QString::fromUtf16(emoji) },
+        { "lone surrogates", QString::fromUtf16(lone) },
+    };
+    for (const auto &text : texts)
+        QTest::newRow(text.name) << QJsonValue(text.text);
+    QTest::newRow("true") << QJsonValue(true);
+    QTest::newRow("int") << QJsonValue(-2147483647);
+}
+
+// The stream's JSON is written by hand, byte for byte as Qt writes the same value.
+void WebViewTest::jsonAsQtWritesIt()
+{
+    QFETCH(QJsonValue, value);
+    QByteArray written;
+    JsonWriter json(written);
+    json.beginArray();
+    if (value.isString())
+        json.value(value.toString());
+    else if (value.isBool())
+        json.value(value.toBool());
+    else if (QTest::currentDataTag() == QByteArray("int"))
+        json.value(value.toInt());
+    else
+        json.value(value.toDouble());
+    json.endArray();
+    QCOMPARE(written, QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact));
+}
+
+// The snapshot and every event carry their members as QJsonDocument writes them: read back
+// and written again by Qt, the bytes are the same.
+void WebViewTest::streamBytesAsQtWritesThem()
+{
+    WebRig rig;
+    StreamClient client;
+    QVERIFY(client.open(rig.server->port()));
+    rig.take(0, 6.27);
+    rig.take(1, 9.5);
+    rig.take(2, 0.125);
+    rig.channels.at(2)->state()->setStaleReason(QStringLiteral("disconnected"));
+    rig.channels.at(1)->state()->acknowledge();
+    rig.view->setHeader(WebHeader { QStringLiteral("Pelun \u2014 \"lost\""),
+                                    QStringLiteral("connection lost"), false, 1,
+                                    QStringLiteral("Sine: High") });
+    rig.clock.advance(WebLimits().frameMs);
+    QTRY_COMPARE_WITH_TIMEOUT(client.events().size(), 2, 5000);
+    rig.take(0, 4.0);
+    rig.clock.advance(WebLimits().frameMs);
+    QTRY_COMPARE_WITH_TIMEOUT(client.events().size(), 3, 5000);
+    const QByteArray &received = client.received();
+    int datas = 0;
+    for (const QByteArray &line : received.mid(received.indexOf("\r\n\r\n") + 4).split('\n')) {
+        if (!line.startsWith("data: "))
+            continue;
+        const QByteArray data = line.mid(6);
+        QCOMPARE(data, QJsonDocument::fromJson(data).toJson(QJsonDocument::Compact));
+        ++datas;
+    }
+    QCOMPARE(datas, 3);
+    const QByteArray snapshot = rig.view->snapshot().toJson(QJsonDocument::Compact);
+    HttpTestClient http;
+    QVERIFY(http.connectTo(rig.server->port()));
+    http.send(httpRequest("GET", "/api/channels"));
+    const std::optional<HttpAnswer> answer = http.next();
+    QVERIFY(answer);
+    QCOMPARE(answer->body, snapshot);
+}
+
 void WebViewTest::alarmStates_data()
 {
     QTest::addColumn<bool>("acknowledged");
@@ -258,10 +370,37 @@ void WebViewTest::alarmStates()
         state->acknowledge();
     if (left)
         rig.take(0, 5.0);
-    const QJsonObject alarm = ChannelJson::alarm(*state);
+    const QJsonObject alarm = channelAt(rig.view->snapshot()[QLatin1String("channels")].toArray(),
+                                        0)[QLatin1String("alarm")]
+                                  .toObject();
     QTEST(alarm[QLatin1String("state")].toString(), "state");
     QCOMPARE(alarm[QLatin1String("standing")].toBool(), !left);
     QTEST(alarm[QLatin1String("priority")].toInt(), "priority");
+    QCOMPARE(alarm[QLatin1String("label")].toString(), state->alarm().label());
+}
+
+// The label names the alarm's entry: an alarm over and entered again later has the label of
+// its new entry.
+void WebViewTest::alarmLabelFollowsEachEntry()
+{
+    WebRig rig;
+    ChannelState *state = rig.channels.at(0)->state();
+    const auto label = [&rig] {
+        return channelAt(rig.view->snapshot()[QLatin1String("channels")].toArray(),
+                         0)[QLatin1String("alarm")]
+            .toObject()[QLatin1String("label")]
+            .toString();
+    };
+    rig.take(0, 9.5);
+    const QString first = label();
+    QCOMPARE(first, state->alarm().label());
+    state->acknowledge();
+    rig.take(0, 5.0);
+    QCOMPARE(label(), QString());
+    rig.clock.advance(2000);
+    rig.take(0, 9.5);
+    QVERIFY(label() != first);
+    QCOMPARE(label(), state->alarm().label());
 }
 
 // Changes within one frame make one event, with each changed channel once, as it is at the

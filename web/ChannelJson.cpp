@@ -6,8 +6,8 @@
 #include "channel/ReadoutDigits.h"
 #include "config/AlertLevel.h"
 #include "config/ModuleConfig.h"
-
-#include <QJsonArray>
+#include "web/AlarmLabel.h"
+#include "web/JsonWriter.h"
 
 namespace {
 
@@ -31,73 +31,128 @@ QString alarmStateWord(AlarmState state)
     return QStringLiteral("normal");
 }
 
-QJsonValue levelJson(const AlertLevel *level)
+void writeAlarm(JsonWriter &json, const ChannelState &state, AlarmLabel &label)
 {
-    if (!level)
-        return QJsonValue::Null;
-    return QJsonObject { { QStringLiteral("number"), level->Level },
-                         { QStringLiteral("name"), level->Name },
-                         { QStringLiteral("color"), level->Color.name() } };
+    const ChannelAlarm &alarm = state.alarm();
+    json.beginObject();
+    if (alarm.latchedLevel()) {
+        json.key("label");
+        json.value(label.of(alarm));
+        json.key("priority");
+        json.value(alarm.latchedPriority());
+    }
+    json.key("standing");
+    json.value(alarm.activeLevel() != nullptr);
+    json.key("state");
+    json.value(alarmStateWord(alarm.state()));
+    json.endObject();
 }
 
-QJsonValue valueJson(const ChannelState &state)
+// "#rrggbb", as QColor::name() gives it, without a string of its own.
+void writeColor(JsonWriter &json, const QColor &color)
+{
+    const char *const hex = "0123456789abcdef";
+    char text[7] = { '#' };
+    const int parts[] = { color.red(), color.green(), color.blue() };
+    for (int i = 0; i < 3; ++i) {
+        text[1 + 2 * i] = hex[parts[i] >> 4];
+        text[2 + 2 * i] = hex[parts[i] & 0xf];
+    }
+    json.asciiValue(text, int(sizeof text));
+}
+
+void writeLevel(JsonWriter &json, const AlertLevel *level)
+{
+    if (!level) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("color");
+    writeColor(json, level->Color);
+    json.key("name");
+    json.value(level->Name);
+    json.key("number");
+    json.value(level->Level);
+    json.endObject();
+}
+
+void writeTrace(JsonWriter &json, const ValueTrail &trail, quint64 takenBefore)
+{
+    const quint64 taken = trail.takenCount();
+    const quint64 fresh = taken - qMin(takenBefore, taken);
+    const bool whole = takenBefore == 0 || fresh >= quint64(trail.size());
+    json.beginObject();
+    json.key("taken");
+    json.value(double(taken));
+    json.key("values");
+    json.beginArray();
+    for (int i = whole ? 0 : trail.size() - int(fresh); i < trail.size(); ++i)
+        json.value(trail.at(i).value);
+    json.endArray();
+    json.key("whole");
+    json.value(whole);
+    json.endObject();
+}
+
+void writeValue(JsonWriter &json, const ChannelState &state)
 {
     const TakenValue *last = state.last();
-    if (!last)
-        return QJsonValue::Null;
+    if (!last) {
+        json.null();
+        return;
+    }
     const double v = state.displayValue();
-    return QJsonObject { { QStringLiteral("main"), ReadoutDigits::main(v) },
-                         { QStringLiteral("extra"), ReadoutDigits::extra(v) },
-                         { QStringLiteral("raw"), last->raw },
-                         { QStringLiteral("display"), v },
-                         { QStringLiteral("arrivalMs"), double(last->arrivalMs) } };
-}
-
-QJsonArray traceJson(const ValueTrail &trail, int from)
-{
-    QJsonArray values;
-    for (int i = from; i < trail.size(); ++i)
-        values.append(trail.at(i).value);
-    return values;
+    json.beginObject();
+    json.key("arrivalMs");
+    json.value(double(last->arrivalMs));
+    json.key("display");
+    json.value(v);
+    json.key("extra");
+    json.value(ReadoutDigits::extra(v));
+    json.key("main");
+    json.value(ReadoutDigits::main(v));
+    json.key("raw");
+    json.value(last->raw);
+    json.endObject();
 }
 
 } // namespace
 
-QJsonObject ChannelJson::alarm(const ChannelState &state)
+void ChannelJson::write(JsonWriter &json, const Channel &channel, int index,
+                        const ModuleConfig *module, AlarmLabel &label, quint64 takenBefore)
 {
-    const ChannelAlarm &alarm = state.alarm();
-    QJsonObject json { { QStringLiteral("state"), alarmStateWord(alarm.state()) },
-                       { QStringLiteral("standing"), alarm.activeLevel() != nullptr } };
-    if (alarm.latchedLevel()) {
-        json.insert(QStringLiteral("priority"), alarm.latchedPriority());
-        json.insert(QStringLiteral("label"), alarm.label());
+    const ChannelState &state = *channel.state();
+    json.beginObject();
+    json.key("alarm");
+    writeAlarm(json, state, label);
+    if (module) {
+        json.key("chAddress");
+        json.value(channel.chAddress());
+        json.key("column");
+        json.value(module->cell.column);
     }
-    return json;
-}
-
-QJsonObject ChannelJson::identity(const Channel &channel, const ModuleConfig &module)
-{
-    return QJsonObject { { QStringLiteral("moduleName"), channel.moduleName() },
-                         { QStringLiteral("id"), channel.identity().id },
-                         { QStringLiteral("chAddress"), channel.chAddress() },
-                         { QStringLiteral("row"), module.cell.row },
-                         { QStringLiteral("column"), module.cell.column } };
-}
-
-QJsonObject ChannelJson::state(const ChannelState &state, quint64 takenBefore)
-{
-    const ValueTrail &trail = state.history();
-    const quint64 taken = trail.takenCount();
-    const quint64 fresh = taken - qMin(takenBefore, taken);
-    const bool whole = takenBefore == 0 || fresh >= quint64(trail.size());
-    QJsonObject trace { { QStringLiteral("taken"), double(taken) },
-                        { QStringLiteral("whole"), whole },
-                        { QStringLiteral("values"),
-                          traceJson(trail, whole ? 0 : trail.size() - int(fresh)) } };
-    return QJsonObject { { QStringLiteral("value"), valueJson(state) },
-                         { QStringLiteral("level"), levelJson(state.level()) },
-                         { QStringLiteral("stale"), state.staleReason() },
-                         { QStringLiteral("error"), state.errorText() },
-                         { QStringLiteral("alarm"), alarm(state) },
-                         { QStringLiteral("trace"), trace } };
+    json.key("error");
+    json.value(state.errorText());
+    if (module) {
+        json.key("id");
+        json.value(channel.identity().id);
+    }
+    json.key("index");
+    json.value(index);
+    json.key("level");
+    writeLevel(json, state.level());
+    if (module) {
+        json.key("moduleName");
+        json.value(channel.moduleName());
+        json.key("row");
+        json.value(module->cell.row);
+    }
+    json.key("stale");
+    json.value(state.staleReason());
+    json.key("trace");
+    writeTrace(json, state.history(), takenBefore);
+    json.key("value");
+    writeValue(json, state);
+    json.endObject();
 }

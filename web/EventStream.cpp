@@ -39,6 +39,9 @@ void EventStream::send(const QByteArray &event)
         return;
     }
     socket->write(event);
+    // Handed to the system now rather than on the next turn of the event loop: with sixteen
+    // streams that is sixteen turns a frame fewer.
+    socket->flush();
 }
 
 void EventStream::review()

@@ -5,10 +5,11 @@
 #include "clock/ClockTimer.h"
 #include "web/ChannelJson.h"
 #include "web/EventStream.h"
+#include "web/JsonWriter.h"
 #include "web/WebHeaders.h"
 
 #include <QFile>
-#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -33,19 +34,37 @@ const PageFile pageFiles[] = {
 const QByteArray channelsPath = "/api/channels";
 const QByteArray eventsPath = "/api/events";
 
-QJsonObject headerJson(const WebHeader &header)
+// A frame of a hundred changed channels with their last values; the buffer grows past it
+// once if it must, and is kept.
+constexpr int frameReserve = 64 * 1024;
+
+void writeHeader(JsonWriter &json, const WebHeader &header)
 {
-    return QJsonObject { { QStringLiteral("title"), header.title },
-                         { QStringLiteral("status"), header.status },
-                         { QStringLiteral("loggedIn"), header.loggedIn },
-                         { QStringLiteral("unacknowledged"), header.unacknowledged },
-                         { QStringLiteral("alarms"), header.alarms } };
+    json.beginObject();
+    json.key("alarms");
+    json.value(header.alarms);
+    json.key("loggedIn");
+    json.value(header.loggedIn);
+    json.key("status");
+    json.value(header.status);
+    json.key("title");
+    json.value(header.title);
+    json.key("unacknowledged");
+    json.value(header.unacknowledged);
+    json.endObject();
 }
 
-QByteArray eventText(const char *name, const QJsonObject &data)
+// An event's text up to its data, which the caller writes, and its end.
+void beginEvent(QByteArray &text, const char *name)
 {
-    return QByteArray("event: ") + name
-        + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
+    text += "event: ";
+    text += name;
+    text += "\ndata: ";
+}
+
+void endEvent(QByteArray &text)
+{
+    text += "\n\n";
 }
 
 } // namespace
@@ -66,10 +85,12 @@ WebView::WebView(const QVector<Channel *> &channels, const QVector<ModuleConfig>
     , limits(limits)
     , pending(channels.size(), false)
     , sentTaken(channels.size(), 0)
+    , labels(channels.size())
     , frame(new ClockTimer(clock, this))
     , reviewTimer(new ClockTimer(clock, this))
 {
     initResources();
+    frameText.reserve(frameReserve);
     frame->setSingleShot(true);
     frame->setInterval(limits.frameMs);
     reviewTimer->setInterval(1000);
@@ -96,24 +117,36 @@ void WebView::setHeader(const WebHeader &next)
 
 QJsonDocument WebView::snapshot() const
 {
-    QJsonArray list;
+    QByteArray text;
+    writeSnapshot(text);
+    return QJsonDocument::fromJson(text);
+}
+
+void WebView::writeSnapshot(QByteArray &text) const
+{
     int rows = 0;
     int columns = 0;
-    for (int i = 0; i < channels.size(); ++i) {
-        QJsonObject channel = ChannelJson::identity(*channels.at(i), modules.at(i));
-        const QJsonObject state = ChannelJson::state(*channels.at(i)->state());
-        for (auto it = state.begin(); it != state.end(); ++it)
-            channel.insert(it.key(), it.value());
-        channel.insert(QStringLiteral("index"), i);
-        list.append(channel);
-        rows = std::max(rows, modules.at(i).cell.row + 1);
-        columns = std::max(columns, modules.at(i).cell.column + 1);
+    for (const ModuleConfig &module : modules) {
+        rows = std::max(rows, module.cell.row + 1);
+        columns = std::max(columns, module.cell.column + 1);
     }
-    return QJsonDocument(QJsonObject { { QStringLiteral("header"), headerJson(header) },
-                                       { QStringLiteral("grid"),
-                                         QJsonObject { { QStringLiteral("rows"), rows },
-                                                       { QStringLiteral("columns"), columns } } },
-                                       { QStringLiteral("channels"), list } });
+    JsonWriter json(text);
+    json.beginObject();
+    json.key("channels");
+    json.beginArray();
+    for (int i = 0; i < channels.size(); ++i)
+        ChannelJson::write(json, *channels.at(i), i, &modules.at(i), labels[i]);
+    json.endArray();
+    json.key("grid");
+    json.beginObject();
+    json.key("columns");
+    json.value(columns);
+    json.key("rows");
+    json.value(rows);
+    json.endObject();
+    json.key("header");
+    writeHeader(json, header);
+    json.endObject();
 }
 
 qint64 WebView::heldBytes() const
@@ -129,7 +162,8 @@ bool WebView::content(const QByteArray &path, HttpContent *document)
     document->fields = WebHeaders::fields();
     if (path == channelsPath) {
         document->contentType = "application/json";
-        document->body = snapshot().toJson(QJsonDocument::Compact);
+        document->body.clear();
+        writeSnapshot(document->body);
         return true;
     }
     for (const PageFile &file : pageFiles) {
@@ -158,16 +192,36 @@ void WebView::takeStream(QTcpSocket *socket)
             [](const EventStream *a, const EventStream *b) { return a->idleMs() < b->idleMs(); });
         idlest->drop();
     }
+    if (streams.isEmpty())
+        follow();
     auto *stream = new EventStream(socket, limits, clock, this);
     connect(stream, &EventStream::finished, this, &WebView::forget);
     streams.append(stream);
     if (!reviewTimer->isActive())
         reviewTimer->start();
-    stream->start(eventText("snapshot", snapshot().object()));
+    QByteArray first;
+    beginEvent(first, "snapshot");
+    writeSnapshot(first);
+    endEvent(first);
+    stream->start(first);
+}
+
+// With no stream open, the changes are not followed at all; the first stream starts from a
+// snapshot, and its frames from what that snapshot held.
+void WebView::follow()
+{
+    for (int i = 0; i < channels.size(); ++i) {
+        pending[i] = false;
+        sentTaken[i] = channels.at(i)->state()->valuesTaken();
+    }
+    headerPending = false;
+    frame->stop();
 }
 
 void WebView::changed(int index)
 {
+    if (streams.isEmpty())
+        return;
     pending[index] = true;
     if (!frame->isActive())
         frame->start();
@@ -175,32 +229,43 @@ void WebView::changed(int index)
 
 void WebView::headerChanged()
 {
+    if (streams.isEmpty())
+        return;
     headerPending = true;
     if (!frame->isActive())
         frame->start();
 }
 
 // One event for everything that changed within the frame: a channel that changed ten times
-// is sent once, as it is now, with the trace's values taken since the last frame.
+// is sent once, as it is now, with the trace's values taken since the last frame. It is
+// written once into a buffer kept from frame to frame and handed to every stream as the same
+// shared bytes; a stream's socket lets go of them once written, before the next frame.
 void WebView::sendFrame()
 {
-    QJsonArray changedChannels;
+    if (streams.isEmpty())
+        return;
+    frameText.resize(0);
+    beginEvent(frameText, "frame");
+    JsonWriter json(frameText);
+    json.beginObject();
+    json.key("channels");
+    json.beginArray();
     for (int i = 0; i < channels.size(); ++i) {
         if (!pending.at(i))
             continue;
         pending[i] = false;
-        const ChannelState &state = *channels.at(i)->state();
-        QJsonObject channel = ChannelJson::state(state, sentTaken.at(i));
-        channel.insert(QStringLiteral("index"), i);
-        changedChannels.append(channel);
-        sentTaken[i] = state.valuesTaken();
+        ChannelJson::write(json, *channels.at(i), i, nullptr, labels[i], sentTaken.at(i));
+        sentTaken[i] = channels.at(i)->state()->valuesTaken();
     }
-    QJsonObject data { { QStringLiteral("channels"), changedChannels } };
-    if (headerPending)
-        data.insert(QStringLiteral("header"), headerJson(header));
+    json.endArray();
+    if (headerPending) {
+        json.key("header");
+        writeHeader(json, header);
+    }
     headerPending = false;
-    if (!streams.isEmpty())
-        broadcast(eventText("frame", data));
+    json.endObject();
+    endEvent(frameText);
+    broadcast(frameText);
 }
 
 void WebView::review()
@@ -212,14 +277,15 @@ void WebView::review()
         return;
     }
     if (clock->monotonicMs() - lastSentMs >= limits.heartbeatMs)
-        broadcast(eventText("heartbeat", QJsonObject()));
+        broadcast(QByteArrayLiteral("event: heartbeat\ndata: {}\n\n"));
 }
 
 void WebView::broadcast(const QByteArray &text)
 {
     lastSentMs = clock->monotonicMs();
-    // A stream may drop itself on the way.
-    for (EventStream *stream : QVector<EventStream *>(streams))
+    // A stream may drop itself on the way; the list is copied only then.
+    const QVector<EventStream *> receivers = streams;
+    for (EventStream *stream : receivers)
         stream->send(text);
 }
 

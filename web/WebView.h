@@ -2,6 +2,7 @@
 
 #include "config/ModuleConfig.h"
 #include "metrics/HttpRoutes.h"
+#include "web/AlarmLabel.h"
 #include "web/WebLimits.h"
 
 #include <QJsonDocument>
@@ -53,11 +54,13 @@ public:
     void takeStream(QTcpSocket *socket) override;
 
 private:
+    void writeSnapshot(QByteArray &text) const;
+    void follow();
     void changed(int index);
     void headerChanged();
     void sendFrame();
     void review();
-    void broadcast(const QByteArray &event);
+    void broadcast(const QByteArray &text);
     void forget(EventStream *stream);
 
     const QVector<Channel *> channels;
@@ -69,7 +72,10 @@ private:
     // Per channel: changed since the last frame, and its taken count when that was sent.
     QVector<bool> pending;
     QVector<quint64> sentTaken;
+    // Per channel: its alarm's label, written again only when the alarm has another entry.
+    mutable QVector<AlarmLabel> labels;
     bool headerPending = false;
+    QByteArray frameText;
     qint64 lastSentMs = 0;
     ClockTimer *frame;
     ClockTimer *reviewTimer;

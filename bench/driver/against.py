@@ -7,16 +7,18 @@ import report
 HEADER = ("figure", "this tree (median, min-max)", "{name} (median, min-max)",
           "ratio this / {name}")
 
-# What each load is compared on: (figure of LoadFigures, row text, factor, X server only).
+# What each load is compared on: (figure of LoadFigures, row text, factor, what the load
+# needs for it: "xcb" an X server, "probe" the web view's stall probe, None nothing).
 FIGURES = [
-    ("us_per_value", "pelun CPU us per value", 1.0, False),
-    ("x_us_per_value", "X server CPU us per value", 1.0, True),
-    ("both_us_per_value", "pelun + X server CPU us per value", 1.0, True),
-    ("core_percent", "pelun % of a core", 1.0, False),
-    ("values_per_panel_s", "values per panel and second", 1.0, False),
-    ("cycle_ms", "measuring cycle achieved, ms", 1.0, False),
-    ("values_per_s", "values per wall second", 1.0, False),
-    ("rss_kib", "resident MiB", 1 / 1024, False),
+    ("us_per_value", "pelun CPU us per value", 1.0, None),
+    ("x_us_per_value", "X server CPU us per value", 1.0, "xcb"),
+    ("both_us_per_value", "pelun + X server CPU us per value", 1.0, "xcb"),
+    ("core_percent", "pelun % of a core", 1.0, None),
+    ("values_per_panel_s", "values per panel and second", 1.0, None),
+    ("cycle_ms", "measuring cycle achieved, ms", 1.0, None),
+    ("values_per_s", "values per wall second", 1.0, None),
+    ("rss_kib", "resident MiB", 1 / 1024, None),
+    ("longest_answer_ms", "longest stall of the event loop, ms", 1.0, "probe"),
 ]
 
 
@@ -49,8 +51,8 @@ def rows(loads, measured, runs):
     out = []
     for name, load in loads:
         both = measured[name]
-        for figure, text, factor, x_only in FIGURES:
-            if x_only and load.platform != "xcb":
+        for figure, text, factor, needs in FIGURES:
+            if (needs == "xcb" and load.platform != "xcb") or (needs == "probe" and not load.probe):
                 continue
             this, other = both["this"][figure], both["other"][figure]
             ratio = ""

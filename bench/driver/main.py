@@ -37,9 +37,10 @@ SATURATED_CORE_PERCENT = 95
 # on, seconds of warm-up (a trace holds 200 values, 20 s at 10 per second) and of measuring,
 # how many runs, the platform ("xcb": a private Xvfb; "offscreen"), for the long run, how
 # often the resident memory is read (0: at the start and the end only), and how many clients
-# read the web view's event stream meanwhile (0: the view is not served).
+# read the web view's event stream meanwhile (0: the view is not served unless probed), and
+# whether the view is served and probed for the longest stall of the event loop.
 Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs platform sample_s"
-                  " streams", defaults=(0,))
+                  " streams probe", defaults=(0, False))
 PLATFORMS = ("xcb", "offscreen")
 PLATFORM_NAMES = {"xcb": "Xvfb", "offscreen": "offscreen"}
 PANEL_COUNTS = (10, 100, 400)
@@ -50,9 +51,10 @@ RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0)
         for platform in PLATFORMS}
 VALUE_LOG = Load(100, True, True, 25, 10, 1, "xcb", 0)
 LONG = Load(100, True, False, 25, 300, 1, "xcb", 30)
-# The window at 100 panels under Xvfb, with the web view's most event streams and without.
+# The window at 100 panels under Xvfb serving the web view, with its most event streams and
+# without any, probed for stalls in both.
 WEB_STREAMS = 16
-WEB = {streams: Load(100, True, False, 25, 10, LOAD_RUNS, "xcb", 0, streams)
+WEB = {streams: Load(100, True, False, 25, 10, LOAD_RUNS, "xcb", 0, streams, True)
        for streams in (0, WEB_STREAMS)}
 
 # The settings a benchmark program runs with: extra environment, and which of its
@@ -192,7 +194,7 @@ class LoadFigures:
 
     NAMES = ("us_per_value", "x_us_per_value", "both_us_per_value", "core_percent",
              "server_core_percent", "x_core_percent", "values_per_panel_s", "cycle_ms",
-             "values_per_s", "rss_kib", "rss_growth_kib")
+             "values_per_s", "rss_kib", "rss_growth_kib", "longest_answer_ms")
 
     def __init__(self):
         self.figures = {name: Measured() for name in self.NAMES}
@@ -247,6 +249,8 @@ def run_once(figures, bin_dir, key_file, work, load, least_values_per_panel_s,
     figures["rss_kib"].add(result["rss_to_kib"])
     figures["rss_growth_kib"].add(result["rss_to_kib"] - result["rss_from_kib"])
     figures.samples.append(result["rss_samples_kib"])
+    if result["longest_answer_ms"] is not None:
+        figures["longest_answer_ms"].add(result["longest_answer_ms"])
 
 
 def ratio_of_medians(numerator, denominator, why):
@@ -375,6 +379,11 @@ def web_rows(bin_dir, key_file, work):
                          with_streams["us_per_value"], None, 1),
         report.value_row(f"{WEB_STREAMS} event streams at 100 panels: values per panel and second",
                          with_streams["values_per_panel_s"], None, 1),
+    ] + [
+        report.value_row(f"{streams} event streams at 100 panels: longest stall of the event loop"
+                         " (the probe's longest answer), ms", measured[streams]["longest_answer_ms"],
+                         None, 1)
+        for streams in WEB
     ]
 
 
@@ -401,7 +410,9 @@ WHOLE_PROGRAM = [(f"{PLATFORM_NAMES[platform]}-{panels}", load,
                   LEAST_VALUES_PER_PANEL_S if panels == 100 else 0.0)
                  for (platform, panels), load in SCALING.items()] \
     + [(f"rate-{PLATFORM_NAMES[platform]}", load, 0.0) for platform, load in RATE.items()] \
-    + [("value-log-Xvfb", VALUE_LOG, 0.0)]
+    + [("value-log-Xvfb", VALUE_LOG, 0.0)] \
+    + [(f"web-{streams}-streams-Xvfb", load, LEAST_VALUES_PER_PANEL_S)
+       for streams, load in WEB.items()]
 
 
 def against_table(bin_dir, other_monitor, other_name, key_file, work, options):

@@ -16,6 +16,8 @@ import configs
 # A maximised window on a full-HD screen: the panels get displays of about 180 x 70 pixels.
 WINDOW = ["-qwindowgeometry", "1920x1080"]
 STARTUP_TIMEOUT_S = 60
+# How often the stall probe asks the web view for a small document.
+PROBE_INTERVAL_S = 0.05
 SIM_LISTEN_TIMEOUT_S = 10
 STOP_TIMEOUT_S = 10
 XVFB_START_TIMEOUT_S = 10
@@ -207,6 +209,43 @@ class EventReaders:
             thread.join(5)
 
 
+class StallProbe:
+    """Asks the web view for its icon every PROBE_INTERVAL_S on a fresh connection and keeps
+    the longest answer: the monitor answers on its one thread, so that is the longest its event
+    loop stood still, frames and all, as seen from outside."""
+
+    def __init__(self, port):
+        self.stopping = threading.Event()
+        self.longest_s = 0.0
+        self.answers = 0
+        self.thread = threading.Thread(target=self.ask, args=(port,), daemon=True)
+        self.thread.start()
+
+    def ask(self, port):
+        deadline = time.monotonic() + STARTUP_TIMEOUT_S + 600
+        while not self.stopping.wait(PROBE_INTERVAL_S) and time.monotonic() < deadline:
+            asked = time.monotonic()
+            try:
+                with socket.create_connection(("127.0.0.1", port), timeout=2) as connection:
+                    connection.sendall(b"GET /icon.svg HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                       b"Connection: close\r\n\r\n")
+                    while connection.recv(65536):
+                        pass
+            except OSError:
+                continue
+            self.answers += 1
+            self.longest_s = max(self.longest_s, time.monotonic() - asked)
+
+    def restart(self):
+        """From now on: the warm-up's answers (the traces filling) are not counted."""
+        self.longest_s = 0.0
+        self.answers = 0
+
+    def close(self):
+        self.stopping.set()
+        self.thread.join(5)
+
+
 def wait_for_port(log_path, sim):
     deadline = time.monotonic() + SIM_LISTEN_TIMEOUT_S
     while time.monotonic() < deadline:
@@ -267,23 +306,28 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
         sim = start(sim_command, SIM_ENVIRONMENT, log)
     monitor = None
     readers = None
+    probe = None
     watched = {}
     try:
         port = wait_for_port(sim_log, sim)
         config = work / "pelun.ini"
         value_log = work / "values.csv" if load.value_log else None
-        metrics_port = free_port() if load.streams else 0
+        metrics_port = free_port() if load.streams or load.probe else 0
         configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log,
                                metrics_port)
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
             monitor = start([str(monitor_binary), "-c", str(config)] + WINDOW, env, out)
         if load.streams:
             readers = EventReaders(metrics_port, load.streams)
+        if load.probe:
+            probe = StallProbe(metrics_port)
         watched = {"pelun": monitor, "sim": sim}
         if x_server:
             watched["x"] = x_server
         started = time.monotonic()
         sleep_until(started + load.warmup_s, monitor)
+        if probe:
+            probe.restart()
         cpu_from = {name: cpu_seconds(p.pid) for name, p in watched.items()}
         log_from, rss_from = sim_log.stat().st_size, resident_kib(monitor.pid)
         measuring = time.monotonic()
@@ -297,9 +341,13 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
         log_to = sim_log.stat().st_size
         if readers and readers.events() == 0:
             raise NotMeasured("no event stream read an event")
+        if probe and probe.answers == 0:
+            raise NotMeasured("the web view answered no probe")
     finally:
         if readers:
             readers.close()
+        if probe:
+            probe.close()
         if monitor:
             stop(monitor)
         stop(sim)
@@ -314,4 +362,5 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             "values_per_s": values / wall,
             "values_per_panel_s": values / load.panels / wall,
             "rss_from_kib": rss_from, "rss_to_kib": rss_samples[-1],
-            "rss_samples_kib": rss_samples}
+            "rss_samples_kib": rss_samples,
+            "longest_answer_ms": probe.longest_s * 1000 if probe else None}
