@@ -416,6 +416,9 @@ void WebViewTest::oneEventPerFrame()
     QVERIFY(client.head().contains("Content-Type: text/event-stream"));
     QTRY_COMPARE_WITH_TIMEOUT(client.events().size(), 1, 5000);
     QCOMPARE(client.events().at(0).name, QByteArray("snapshot"));
+    // The snapshot tells the browser to reconnect within a second.
+    QVERIFY(
+        client.received().mid(client.head().size()).startsWith("retry: 1000\nevent: snapshot\n"));
 
     rig.take(0, 2.0);
     rig.take(0, 3.0);

@@ -18,4 +18,8 @@ struct WebLimits
     int frameMs = 17;
     // A stream with no change for this long gets a heartbeat, so that the page sees it live.
     int heartbeatMs = 15000;
+    // How soon a page whose stream ended opens it again, told in the stream's first event:
+    // a restarted monitor is live on its pages within a second, not after the browser's own
+    // wait of several.
+    int retryMs = 1000;
 };

@@ -199,7 +199,7 @@ void WebView::takeStream(QTcpSocket *socket)
     streams.append(stream);
     if (!reviewTimer->isActive())
         reviewTimer->start();
-    QByteArray first;
+    QByteArray first = "retry: " + QByteArray::number(limits.retryMs) + '\n';
     beginEvent(first, "snapshot");
     writeSnapshot(first);
     endEvent(first);
