@@ -3,11 +3,31 @@
 #include "clock/Clock.h"
 #include "config/AlertLevel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 ChannelAlarm::ChannelAlarm(const Clock *timeSource)
     : clock(timeSource)
 {
+}
+
+QString ChannelAlarm::stateName(AlarmState state)
+{
+    switch (state) {
+    case AlarmState::Normal:
+        break;
+    case AlarmState::Unacknowledged:
+        return QCoreApplication::translate("ChannelAlarm", "Unacknowledged");
+    case AlarmState::Acknowledged:
+        return QCoreApplication::translate("ChannelAlarm", "Acknowledged");
+    case AlarmState::ReturnedUnacknowledged:
+        return QCoreApplication::translate("ChannelAlarm", "Returned unacknowledged");
+    case AlarmState::Shelved:
+        return QCoreApplication::translate("ChannelAlarm", "Shelved");
+    case AlarmState::OutOfService:
+        return QCoreApplication::translate("ChannelAlarm", "Out of service");
+    }
+    return QCoreApplication::translate("ChannelAlarm", "Normal");
 }
 
 // Values enter an alarm level once they have stayed in it for its On Delay, and return once

@@ -70,6 +70,10 @@ public:
 
     explicit ChannelAlarm(const Clock *clock);
 
+    // "Unacknowledged", "Returned unacknowledged", "Out of service": the state as the
+    // operator reads it; "Normal" for Normal.
+    static QString stateName(AlarmState state);
+
     // A value x on the display scale, in `level` (null: none), that came now, or at the wall
     // time atMs, which dates what it changes.
     Changes takeValue(const AlertLevel *level, double x);
