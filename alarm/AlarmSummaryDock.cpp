@@ -41,8 +41,7 @@ protected:
 
 } // namespace
 
-AlarmSummaryDock::AlarmSummaryDock(AlarmSummary *summary, const AlarmBoard *board,
-                                   QWidget *parent)
+AlarmSummaryDock::AlarmSummaryDock(AlarmSummary *summary, const AlarmBoard *board, QWidget *parent)
     : QDockWidget(tr("Active alarms"), parent)
     , summary(summary)
     , board(board)

@@ -86,8 +86,7 @@ Body::Body(Session &session)
     connect(reconnect, &QAction::triggered, &session, &Session::reconnectNow);
     installWindowActions(this, actionQuit, session.alarms(), { reconnect },
                          { withComment, sound->silenceAction(), summaryDock->toggleViewAction(),
-                           journalDock->toggleViewAction(),
-                           journalDock->exportAction(),
+                           journalDock->toggleViewAction(), journalDock->exportAction(),
                            ShiftReportDialog::action(session.settings(), this) });
     // Offered while there is a lost connection to bring back or a supervision to hurry.
     const auto offerReconnect

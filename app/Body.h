@@ -14,9 +14,8 @@ class aIC;
 
 // The one window: a panel for each of the session's channels in its grid cell, the connection's
 // state and the unacknowledged alarms in the title and the status line, the active alarms (F8), the
-// alarm journal (F9), the alarms' sounds, and the window's menu and keys. Its geometry and docks are kept for the next
-// start (WindowMemory). Its displays are repainted together by its one
-// clock.
+// alarm journal (F9), the alarms' sounds, and the window's menu and keys. Its geometry and docks
+// are kept for the next start (WindowMemory). Its displays are repainted together by its one clock.
 class Body : public QMainWindow, private Ui::Body
 {
     Q_OBJECT

@@ -107,8 +107,9 @@ void addTo(QMenu *menu, ChannelState *state, const Signer &sign, int maxShelveHo
     QAction *plain = menu->addAction(QObject::tr("Acknowledge"), parent,
                                      [state, sign] { acknowledge(state, sign); });
     QAction *withComment
-        = menu->addAction(QObject::tr("Acknowledge with comment…"), parent,
-                          [state, sign, parent] { acknowledgeWithComment({ state }, sign, parent); });
+        = menu->addAction(QObject::tr("Acknowledge with comment…"), parent, [state, sign, parent] {
+              acknowledgeWithComment({ state }, sign, parent);
+          });
     plain->setEnabled(state->alarm().unacknowledged());
     withComment->setEnabled(state->alarm().unacknowledged());
     if (now == AlarmState::Shelved) {

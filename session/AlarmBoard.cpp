@@ -42,7 +42,6 @@ const ChannelAlarm &alarmOf(const Channel *channel)
     return channel->state()->alarm();
 }
 
-
 } // namespace
 
 bool AlarmBoard::moreUrgent(const Channel *a, const Channel *b)
