@@ -1,5 +1,6 @@
 #include "alarm/AlarmSummaryDock.h"
 
+#include "alarm/ColumnFit.h"
 #include "channel/Channel.h"
 #include "display/PrioritySymbol.h"
 #include "panel/AlarmActions.h"
@@ -63,16 +64,7 @@ AlarmSummaryDock::AlarmSummaryDock(AlarmSummary *summary, const AlarmBoard *boar
     table->setWordWrap(false);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
-    // The columns fit the rows in view as they come, at most once a pass, and when the dock
-    // is shown; a hidden summary measures nothing.
-    connect(summary, &QAbstractItemModel::rowsInserted, table, [this] {
-        if (isVisible())
-            table->resizeColumnsToContents();
-    });
-    connect(this, &QDockWidget::visibilityChanged, table, [this](bool visible) {
-        if (visible)
-            table->resizeColumnsToContents();
-    });
+    ColumnFit::follow(this, table);
     connect(table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const Channel *channel = channelAt(index.row()))
             ChannelTrend::open(*channel, window());

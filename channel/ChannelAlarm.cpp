@@ -218,12 +218,19 @@ int ChannelAlarm::latchedPriority() const
     return latched ? latched->alarmPriority() : 0;
 }
 
+// The title, the status line and the alarms out of view ask every alarm for it at each change
+// of any: the local time is worked out once per latch, not at each of those.
 QString ChannelAlarm::label() const
 {
     if (!latched)
         return QString();
-    return latched->Name + QLatin1Char(' ')
-        + QDateTime::fromMSecsSinceEpoch(enteredAt).toString(QStringLiteral("HH:mm:ss"));
+    if (labelled.level != latched || labelled.enteredMs != enteredAt) {
+        labelled.level = latched;
+        labelled.enteredMs = enteredAt;
+        labelled.text = latched->Name + QLatin1Char(' ')
+            + QDateTime::fromMSecsSinceEpoch(enteredAt).toString(QStringLiteral("HH:mm:ss"));
+    }
+    return labelled.text;
 }
 
 bool ChannelAlarm::chattering() const

@@ -143,6 +143,14 @@ private:
     qint64 shelvedUntilWall = 0;
     QString reason;
     std::deque<qint64> entries; // monotonic, the last chatterWindowMs
+    // label() of the latch it was made for.
+    struct Label
+    {
+        const AlertLevel *level = nullptr;
+        qint64 enteredMs = 0;
+        QString text;
+    };
+    mutable Label labelled;
     qint64 lastEntry = 0;
     bool chatters = false;
 };
