@@ -2,12 +2,12 @@
 // journal in view: 400 channels entering an alarm within 1 s, one every 2.5 ms from the event
 // loop, as values from the server would come. AlarmFlood400 gives the wall time from the
 // first entry until the active alarms, the journal and the title all tell the 400
-// (its mean the time of the benchmark, the most settled_ms), and the longest the event loop went without a turn meanwhile (stall_ms, read
-// as the widest gap between the ticks of a 1 ms timer); lag_ms is the part after the last
-// entry, the most that any one iteration took. AlarmMemory10k raises 10 000 alarms
-// (25 floods of 400 that come, go and are acknowledged) and reads the resident memory after
-// 5 000 and after 10 000 (rss_mib, growth_mib): the journal keeps its last 10 000 rows, so the
-// second half adds next to nothing.
+// (its mean the time of the benchmark, the most settled_ms), and the longest the event loop went
+// without a turn meanwhile (stall_ms, read as the widest gap between the ticks of a 1 ms timer);
+// lag_ms is the part after the last entry, the most that any one iteration took. AlarmMemory10k
+// raises 10 000 alarms (25 floods of 400 that come, go and are acknowledged) and reads the resident
+// memory after 5 000 and after 10 000 (rss_mib, growth_mib): the journal keeps its last 10 000
+// rows, so the second half adds next to nothing.
 
 #include "app/Body.h"
 #include "app/WindowMemory.h"
