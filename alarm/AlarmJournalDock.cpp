@@ -1,5 +1,6 @@
 #include "alarm/AlarmJournalDock.h"
 
+#include "alarm/ColumnFit.h"
 #include "dialogs/SaveDialog.h"
 #include "files/SaveToFile.h"
 #include "journal/AlarmJournal.h"
@@ -28,16 +29,7 @@ AlarmJournalDock::AlarmJournalDock(AlarmJournal *journal, QWidget *parent)
     // Row numbers would change with every new event on top.
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
-    // The columns fit what is in view: at each new row while the journal shows, and when it
-    // is shown. A hidden journal measures nothing, however many alarms come and go.
-    connect(journal, &QAbstractItemModel::rowsInserted, table, [this] {
-        if (isVisible())
-            table->resizeColumnsToContents();
-    });
-    connect(this, &QDockWidget::visibilityChanged, table, [this](bool visible) {
-        if (visible)
-            table->resizeColumnsToContents();
-    });
+    ColumnFit::follow(this, table);
     table->addAction(exportJournal);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     setWidget(table);

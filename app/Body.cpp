@@ -2,6 +2,7 @@
 
 #include "alarm/AlarmJournalDock.h"
 #include "alarm/AlarmSound.h"
+#include "alarm/AlarmSummaryDock.h"
 #include "app/AlarmListLabel.h"
 #include "app/OffViewAlarms.h"
 #include "app/ShiftReportDialog.h"
@@ -15,11 +16,13 @@
 #include "panel/PanelNavigation.h"
 #include "panel/aIC.h"
 #include "session/AlarmBoard.h"
+#include "session/AlarmSummary.h"
 #include "session/ConnectionWatch.h"
 #include "session/Session.h"
 #include "session/StateWords.h"
 #include "session/ValueWatch.h"
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QToolButton>
@@ -54,6 +57,11 @@ Body::Body(Session &session)
     , session(session)
     , clock(new FrameClock(this))
     , journalDock(new AlarmJournalDock(session.journal(), this))
+    // Its rows change at most once a frame of the window, whatever the alarms do meanwhile.
+    , summaryDock(new AlarmSummaryDock(new AlarmSummary(session.channels(), session.alarms(),
+                                                        session.timeSource(),
+                                                        FrameClock::frameIntervalMs, this),
+                                       session.alarms(), this))
     , sound(new AlarmSound(session.alertLevels(), session.timeSource(), this))
 {
     setupUi(this);
@@ -65,13 +73,20 @@ Body::Body(Session &session)
     // Shown on request (F9), so that the window opens at the panels' size.
     addDockWidget(Qt::BottomDockWidgetArea, journalDock);
     journalDock->hide();
+    addDockWidget(Qt::BottomDockWidgetArea, summaryDock);
+    summaryDock->hide();
+    // On the panel that has the focus, or on the rows selected in the active alarms.
+    auto *withComment = new QAction(tr("Acknowledge with comment…"), this);
+    withComment->setObjectName(QStringLiteral("actionAcknowledgeWithComment"));
+    withComment->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space));
+    connect(withComment, &QAction::triggered, this, &Body::acknowledgeWithComment);
     auto *reconnect = new QAction(tr("Reconnect now"), this);
     reconnect->setObjectName(QStringLiteral("actionReconnect"));
     reconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(reconnect, &QAction::triggered, &session, &Session::reconnectNow);
     installWindowActions(this, actionQuit, session.alarms(), { reconnect },
-                         { sound->silenceAction(), journalDock->toggleViewAction(),
-                           journalDock->exportAction(),
+                         { withComment, sound->silenceAction(), summaryDock->toggleViewAction(),
+                           journalDock->toggleViewAction(), journalDock->exportAction(),
                            ShiftReportDialog::action(session.settings(), this) });
     // Offered while there is a lost connection to bring back or a supervision to hurry.
     const auto offerReconnect
@@ -97,6 +112,9 @@ Body::Body(Session &session)
     }
     fitWindowToPanels(*this, *panelArea, *connectionStatus, statusTexts);
     WindowMemory::restore(*this);
+    // An alarm that stands at the start (one left unacknowledged by the last run) is in view.
+    if (!session.alarms()->active().isEmpty())
+        summaryDock->show();
 }
 
 Body::~Body() = default;
@@ -171,6 +189,23 @@ void Body::soundAlarms()
             [this, alarms] { sound->setActiveLevels(alarms->soundingLevels()); });
     connect(sound->silenceAction(), &QAction::triggered, alarms,
             [alarms] { alarms->note(AlarmEvent::Kind::Silenced); });
+}
+
+void Body::acknowledgeWithComment()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && summaryDock->isAncestorOf(focus)) {
+        summaryDock->acknowledgeSelectedWithComment();
+        return;
+    }
+    for (QWidget *widget = focus; widget; widget = widget->parentWidget()) {
+        if (auto *panel = qobject_cast<aIC *>(widget)) {
+            AlarmActions::acknowledgeWithComment({ panel->alarmState() }, panel->alarmSigner(),
+                                                 panel);
+            return;
+        }
+    }
+    summaryDock->acknowledgeSelectedWithComment();
 }
 
 // The title ends in the connection's state and the count of unacknowledged alarms; the status

@@ -7,15 +7,15 @@
 class AlarmJournalDock;
 class AlarmListLabel;
 class AlarmSound;
+class AlarmSummaryDock;
 class FrameClock;
 class Session;
 class aIC;
 
 // The one window: a panel for each of the session's channels in its grid cell, the connection's
-// state and the unacknowledged alarms in the title and the status line, the alarm journal (F9), the
-// alarms' sounds, and the window's menu and keys. Its geometry and docks are kept for the next
-// start (WindowMemory). Its displays are repainted together by its one
-// clock.
+// state and the unacknowledged alarms in the title and the status line, the active alarms (F8), the
+// alarm journal (F9), the alarms' sounds, and the window's menu and keys. Its geometry and docks
+// are kept for the next start (WindowMemory). Its displays are repainted together by its one clock.
 class Body : public QMainWindow, private Ui::Body
 {
     Q_OBJECT
@@ -35,11 +35,13 @@ private:
     void showState();
     void showConfigProblems();
     void soundAlarms();
+    void acknowledgeWithComment();
 
     Session &session;
     QVector<aIC *> panelList;
     FrameClock *clock;
     AlarmJournalDock *journalDock;
+    AlarmSummaryDock *summaryDock;
     AlarmSound *sound;
     AlarmListLabel *alarmList = nullptr;
 };

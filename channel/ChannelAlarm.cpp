@@ -3,11 +3,31 @@
 #include "clock/Clock.h"
 #include "config/AlertLevel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 ChannelAlarm::ChannelAlarm(const Clock *timeSource)
     : clock(timeSource)
 {
+}
+
+QString ChannelAlarm::stateName(AlarmState state)
+{
+    switch (state) {
+    case AlarmState::Normal:
+        break;
+    case AlarmState::Unacknowledged:
+        return QCoreApplication::translate("ChannelAlarm", "Unacknowledged");
+    case AlarmState::Acknowledged:
+        return QCoreApplication::translate("ChannelAlarm", "Acknowledged");
+    case AlarmState::ReturnedUnacknowledged:
+        return QCoreApplication::translate("ChannelAlarm", "Returned unacknowledged");
+    case AlarmState::Shelved:
+        return QCoreApplication::translate("ChannelAlarm", "Shelved");
+    case AlarmState::OutOfService:
+        return QCoreApplication::translate("ChannelAlarm", "Out of service");
+    }
+    return QCoreApplication::translate("ChannelAlarm", "Normal");
 }
 
 // Values enter an alarm level once they have stayed in it for its On Delay, and return once
@@ -198,12 +218,19 @@ int ChannelAlarm::latchedPriority() const
     return latched ? latched->alarmPriority() : 0;
 }
 
+// The title, the status line and the alarms out of view ask every alarm for it at each change
+// of any: the local time is worked out once per latch, not at each of those.
 QString ChannelAlarm::label() const
 {
     if (!latched)
         return QString();
-    return latched->Name + QLatin1Char(' ')
-        + QDateTime::fromMSecsSinceEpoch(enteredAt).toString(QStringLiteral("HH:mm:ss"));
+    if (labelled.level != latched || labelled.enteredMs != enteredAt) {
+        labelled.level = latched;
+        labelled.enteredMs = enteredAt;
+        labelled.text = latched->Name + QLatin1Char(' ')
+            + QDateTime::fromMSecsSinceEpoch(enteredAt).toString(QStringLiteral("HH:mm:ss"));
+    }
+    return labelled.text;
 }
 
 bool ChannelAlarm::chattering() const

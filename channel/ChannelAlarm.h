@@ -70,6 +70,10 @@ public:
 
     explicit ChannelAlarm(const Clock *clock);
 
+    // "Unacknowledged", "Returned unacknowledged", "Out of service": the state as the
+    // operator reads it; "Normal" for Normal.
+    static QString stateName(AlarmState state);
+
     // A value x on the display scale, in `level` (null: none), that came now, or at the wall
     // time atMs, which dates what it changes.
     Changes takeValue(const AlertLevel *level, double x);
@@ -139,6 +143,14 @@ private:
     qint64 shelvedUntilWall = 0;
     QString reason;
     std::deque<qint64> entries; // monotonic, the last chatterWindowMs
+    // label() of the latch it was made for.
+    struct Label
+    {
+        const AlertLevel *level = nullptr;
+        qint64 enteredMs = 0;
+        QString text;
+    };
+    mutable Label labelled;
     qint64 lastEntry = 0;
     bool chatters = false;
 };

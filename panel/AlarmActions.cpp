@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace AlarmActions {
 
 QList<int> shelveMinutes(int maxShelveHours)
@@ -74,25 +76,41 @@ void askOutOfService(ChannelState *state, const Signer &sign, QWidget *parent)
 
 } // namespace
 
-void acknowledgeWithComment(ChannelState *state, const Signer &sign, QWidget *parent)
+void acknowledge(ChannelState *state, const Signer &sign)
 {
-    if (!state->alarm().unacknowledged())
+    state->acknowledge(sign ? sign(QString()) : AlarmAction());
+}
+
+void acknowledgeWithComment(const QList<ChannelState *> &states, const Signer &sign,
+                            QWidget *parent)
+{
+    const auto unacknowledged
+        = [](const ChannelState *state) { return state->alarm().unacknowledged(); };
+    if (std::none_of(states.cbegin(), states.cend(), unacknowledged))
         return;
     bool ok = false;
     const QString comment
         = QInputDialog::getText(parent, QObject::tr("Acknowledge"), QObject::tr("Comment"),
                                 QLineEdit::Normal, QString(), &ok);
-    if (ok)
-        state->acknowledge(sign(comment.trimmed()));
+    if (!ok)
+        return;
+    for (ChannelState *state : states) {
+        if (unacknowledged(state))
+            state->acknowledge(sign(comment.trimmed()));
+    }
 }
 
 void addTo(QMenu *menu, ChannelState *state, const Signer &sign, int maxShelveHours,
            QWidget *parent)
 {
     const AlarmState now = state->alarm().state();
+    QAction *plain = menu->addAction(QObject::tr("Acknowledge"), parent,
+                                     [state, sign] { acknowledge(state, sign); });
     QAction *withComment
-        = menu->addAction(QObject::tr("Acknowledge with comment…"), parent,
-                          [state, sign, parent] { acknowledgeWithComment(state, sign, parent); });
+        = menu->addAction(QObject::tr("Acknowledge with comment…"), parent, [state, sign, parent] {
+              acknowledgeWithComment({ state }, sign, parent);
+          });
+    plain->setEnabled(state->alarm().unacknowledged());
     withComment->setEnabled(state->alarm().unacknowledged());
     if (now == AlarmState::Shelved) {
         menu->addAction(QObject::tr("Unshelve"), parent,

@@ -22,10 +22,15 @@ QList<int> shelveMinutes(int maxShelveHours);
 // "15 min", "1 h", "4 h".
 QString durationText(int minutes);
 
-// Adds the actions that fit the alarm's state to `menu`.
+// Adds "Acknowledge", "Acknowledge with comment…", "Shelve…" or "Unshelve", and "Take out of
+// service…" or "Return to service" to `menu`, each enabled as the alarm's state allows.
 void addTo(QMenu *menu, ChannelState *state, const Signer &sign, int maxShelveHours,
            QWidget *parent);
-// Asks for a comment and acknowledges with it; a cancel does nothing.
-void acknowledgeWithComment(ChannelState *state, const Signer &sign, QWidget *parent);
+// Acknowledges the alarm, if it is unacknowledged, signed by `sign` (none: unsigned).
+void acknowledge(ChannelState *state, const Signer &sign);
+// Asks once for a comment and acknowledges with it every alarm of `states` that is
+// unacknowledged; a cancel does nothing, and so does a list without one.
+void acknowledgeWithComment(const QList<ChannelState *> &states, const Signer &sign,
+                            QWidget *parent);
 
 } // namespace AlarmActions

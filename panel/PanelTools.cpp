@@ -1,15 +1,15 @@
 #include "panel/PanelTools.h"
 
-#include "channel/ChannelAlarmHistory.h"
 #include "channel/ChannelState.h"
+#include "device/ChannelDriver.h"
 #include "dialogs/SaveDialog.h"
 #include "display/aICDisp.h"
 #include "files/Csv.h"
 #include "files/SaveToFile.h"
+#include "panel/ChannelTrend.h"
 #include "panel/PanelStatus.h"
 #include "panel/WindowImage.h"
 #include "panel/aIC.h"
-#include "trend/TrendWindow.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -43,28 +43,16 @@ PanelTools::PanelTools(aIC *panel, QLabel *levelName, aICDisp *display)
 
 void PanelTools::openTrend() const
 {
-    const ChannelState *channel = panel->channel();
-    if (!channel->keptHistory())
-        return;
-    TrendChannel shown;
-    shown.moduleName = panel->moduleName();
-    if (channel->levelTable())
-        shown.levels = *channel->levelTable();
-    shown.fullScale = channel->fullScale();
-    shown.unit = panel->unit();
-    shown.alarms = ChannelAlarmHistory::kept(*channel);
-    TrendWindow::open(channel->keptHistory(), shown, panel->window());
+    ChannelTrend::open(*panel->channelDriver()->channel(), panel->window());
 }
 
 QMenu *PanelTools::createMenu(QWidget *parent) const
 {
     auto *menu = new QMenu(parent);
-    QAction *acknowledge = menu->addAction(tr("Acknowledge"), panel, &aIC::acknowledge);
-    acknowledge->setEnabled(panel->channel()->alarm().unacknowledged());
     AlarmActions::addTo(menu, panel->alarmState(), panel->alarmSigner(), panel->maxShelveHours(),
                         panel);
     QAction *trend = menu->addAction(tr("Trend…"), this, &PanelTools::openTrend);
-    trend->setEnabled(panel->channel()->keptHistory() != nullptr);
+    trend->setEnabled(ChannelTrend::available(*panel->channelDriver()->channel()));
     menu->addSeparator();
     const TakenValue *last = panel->channel()->last();
     QAction *copyValue = menu->addAction(tr("Copy value"), [raw = last ? last->raw : QString()] {
@@ -134,7 +122,8 @@ bool PanelTools::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
         // Shift+Space: with a comment.
         if (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ShiftModifier)
-            AlarmActions::acknowledgeWithComment(panel->alarmState(), panel->alarmSigner(), panel);
+            AlarmActions::acknowledgeWithComment({ panel->alarmState() }, panel->alarmSigner(),
+                                                 panel);
         else
             panel->acknowledge();
         return true;

@@ -21,13 +21,9 @@ namespace {
 // "Unacknowledged, Alarm 14:02:11, chattering"; empty while Normal.
 QString alarmWords(const ChannelAlarm &alarm)
 {
-    static const char *const states[]
-        = { "",        "Unacknowledged", "Acknowledged", "Returned unacknowledged",
-            "Shelved", "Out of service" };
     QStringList words;
-    const int state = int(alarm.state());
-    if (state > 0)
-        words << aIC::tr(states[state]);
+    if (alarm.state() != AlarmState::Normal)
+        words << ChannelAlarm::stateName(alarm.state());
     if (!alarm.label().isEmpty())
         words << alarm.label();
     if (alarm.chattering())
@@ -149,7 +145,7 @@ void aIC::showFindings()
 
 void aIC::acknowledge()
 {
-    model->state()->acknowledge(signer ? signer(QString()) : AlarmAction());
+    AlarmActions::acknowledge(model->state(), signer);
 }
 
 ChannelState *aIC::alarmState() const

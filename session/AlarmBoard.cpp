@@ -42,8 +42,9 @@ const ChannelAlarm &alarmOf(const Channel *channel)
     return channel->state()->alarm();
 }
 
-// Unacknowledged first, then the most urgent priority, then the newest.
-bool moreUrgent(const Channel *a, const Channel *b)
+} // namespace
+
+bool AlarmBoard::moreUrgent(const Channel *a, const Channel *b)
 {
     const ChannelAlarm &one = alarmOf(a);
     const ChannelAlarm &other = alarmOf(b);
@@ -55,8 +56,6 @@ bool moreUrgent(const Channel *a, const Channel *b)
         return priority < otherPriority;
     return one.enteredMs() > other.enteredMs();
 }
-
-} // namespace
 
 AlarmBoard::AlarmBoard(const QVector<Channel *> &channels, Clock *clock, const AlarmConfig &config,
                        QObject *parent)

@@ -33,6 +33,10 @@ public:
     AlarmBoard(const QVector<Channel *> &channels, Clock *clock,
                const AlarmConfig &config = AlarmConfig(), QObject *parent = nullptr);
 
+    // The order of urgency: unacknowledged first, then the most urgent priority, then the
+    // newest.
+    static bool moreUrgent(const Channel *a, const Channel *b);
+
     int unacknowledgedCount() const;
     // "Ramp Alarm 14:02:11, Sine High 14:03:00": module, latched level and time of entry of
     // each unacknowledged alarm, the most urgent first; empty while there is none.

@@ -39,13 +39,13 @@ ROWS = [
 ]
 
 
-def history_rows(bin_dir, env):
+def history_rows(bin_dir, env, table=ROWS):
     runs = {}
-    for program in dict.fromkeys(row[1] for row in ROWS):
+    for program in dict.fromkeys(row[1] for row in table):
         runs[program] = [micro.entries(bin_dir / program, env, MIN_TIME_S, TIMEOUT_S)
                          for _ in range(RUNS)]
     rows = []
-    for name, program, benchmark, field, scale, target in ROWS:
+    for name, program, benchmark, field, scale, target in table:
         measured = Measured()
         for run in runs[program]:
             entry = run.get(benchmark, run.get("*", "not in the report"))

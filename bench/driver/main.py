@@ -14,6 +14,7 @@ from collections import namedtuple
 from pathlib import Path
 
 import against
+import flood
 import history
 import micro
 import programs
@@ -482,6 +483,7 @@ def main():
     history_work = work / "history"
     history_work.mkdir(parents=True, exist_ok=True)
     rows += history.history_rows(bin_dir, environment({"PELUN_BENCH_WORK": str(history_work)}))
+    rows += history.history_rows(bin_dir, environment({}), flood.ROWS)
     rows += startup_rows(bin_dir, key_file, work / "startup")
     rows += load_rows(bin_dir, key_file, work / "load")
     rows += web_rows(bin_dir, key_file, work / "web")
