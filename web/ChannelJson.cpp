@@ -6,7 +6,6 @@
 #include "channel/ReadoutDigits.h"
 #include "config/AlertLevel.h"
 #include "config/ModuleConfig.h"
-#include "web/AlarmLabel.h"
 #include "web/JsonWriter.h"
 
 namespace {
@@ -31,13 +30,13 @@ QString alarmStateWord(AlarmState state)
     return QStringLiteral("normal");
 }
 
-void writeAlarm(JsonWriter &json, const ChannelState &state, AlarmLabel &label)
+void writeAlarm(JsonWriter &json, const ChannelState &state)
 {
     const ChannelAlarm &alarm = state.alarm();
     json.beginObject();
     if (alarm.latchedLevel()) {
         json.key("label");
-        json.value(label.of(alarm));
+        json.value(alarm.label());
         json.key("priority");
         json.value(alarm.latchedPriority());
     }
@@ -120,12 +119,12 @@ void writeValue(JsonWriter &json, const ChannelState &state)
 } // namespace
 
 void ChannelJson::write(JsonWriter &json, const Channel &channel, int index,
-                        const ModuleConfig *module, AlarmLabel &label, quint64 takenBefore)
+                        const ModuleConfig *module, quint64 takenBefore)
 {
     const ChannelState &state = *channel.state();
     json.beginObject();
     json.key("alarm");
-    writeAlarm(json, state, label);
+    writeAlarm(json, state);
     if (module) {
         json.key("chAddress");
         json.value(channel.chAddress());

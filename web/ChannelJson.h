@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-class AlarmLabel;
 class Channel;
 class JsonWriter;
 struct ModuleConfig;
@@ -13,7 +12,7 @@ namespace ChannelJson {
 // One channel as an object, its members in the order QJsonObject gives them:
 // - the alarm as the page shows it: its state ("normal", "unacknowledged", "acknowledged",
 //   ...) and whether the value still stands in it, with its priority (1 urgent to 4 low)
-//   and label (kept in `label`) while one is latched: the one place that reads the alarm of a
+//   and label while one is latched: the one place that reads the alarm of a
 //   channel state;
 // - the error, its index in the session's order, the level, the stale reason;
 // - the trace's values taken after the first `takenBefore` of the channel's count (all 200
@@ -21,6 +20,6 @@ namespace ChannelJson {
 // - the value (the readout's texts, raw text and time);
 // - with `module`, its identity and place: module name, id, channel address, row and column.
 void write(JsonWriter &json, const Channel &channel, int index, const ModuleConfig *module,
-           AlarmLabel &label, quint64 takenBefore = 0);
+           quint64 takenBefore = 0);
 
 } // namespace ChannelJson

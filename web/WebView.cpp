@@ -85,7 +85,6 @@ WebView::WebView(const QVector<Channel *> &channels, const QVector<ModuleConfig>
     , limits(limits)
     , pending(channels.size(), false)
     , sentTaken(channels.size(), 0)
-    , labels(channels.size())
     , frame(new ClockTimer(clock, this))
     , reviewTimer(new ClockTimer(clock, this))
 {
@@ -135,7 +134,7 @@ void WebView::writeSnapshot(QByteArray &text) const
     json.key("channels");
     json.beginArray();
     for (int i = 0; i < channels.size(); ++i)
-        ChannelJson::write(json, *channels.at(i), i, &modules.at(i), labels[i]);
+        ChannelJson::write(json, *channels.at(i), i, &modules.at(i));
     json.endArray();
     json.key("grid");
     json.beginObject();
@@ -254,7 +253,7 @@ void WebView::sendFrame()
         if (!pending.at(i))
             continue;
         pending[i] = false;
-        ChannelJson::write(json, *channels.at(i), i, nullptr, labels[i], sentTaken.at(i));
+        ChannelJson::write(json, *channels.at(i), i, nullptr, sentTaken.at(i));
         sentTaken[i] = channels.at(i)->state()->valuesTaken();
     }
     json.endArray();

@@ -2,7 +2,6 @@
 
 #include "config/ModuleConfig.h"
 #include "metrics/HttpRoutes.h"
-#include "web/AlarmLabel.h"
 #include "web/WebLimits.h"
 
 #include <QJsonDocument>
@@ -72,8 +71,6 @@ private:
     // Per channel: changed since the last frame, and its taken count when that was sent.
     QVector<bool> pending;
     QVector<quint64> sentTaken;
-    // Per channel: its alarm's label, written again only when the alarm has another entry.
-    mutable QVector<AlarmLabel> labels;
     bool headerPending = false;
     QByteArray frameText;
     qint64 lastSentMs = 0;
