@@ -30,10 +30,10 @@ class QWheelEvent;
 // level alternates its two colours in step with the window's clock.
 //
 // The window's image keeps what the display painted there last. Where a new value changes
-// only the digits and the trace, the display repaints only the changed glyphs and the strips
-// that the old and the new trace cross, and the window flushes only those; everything else
-// (a change of colour, blink phase, stale look, latch, focus, notes or size) repaints it
-// whole.
+// only the digits and the trace of a large display, the display repaints only the changed
+// glyphs and the strips that the old and the new trace cross, and the window repaints and
+// flushes only their bounds; everything else (a change of colour, blink phase, stale look,
+// latch, focus, notes or size, and every value of a small display) repaints it whole.
 class aICDisp : public QFrame
 {
     Q_OBJECT
