@@ -5,7 +5,6 @@
 #include "display/DirectImage.h"
 #include "display/DisplayLooks.h"
 #include "display/FrameClock.h"
-#include "display/GlyphMasks.h"
 #include "display/PixelLine.h"
 #include "display/Readout.h"
 #include "display/TracePen.h"
@@ -236,12 +235,8 @@ void aICDisp::paint(const QRegion &region)
         drawStaleVeil(painter, size());
     if (focusShown)
         drawFocusFrame(painter, size());
-    const QString errorText = channel ? channel->errorText() : QString();
-    drawDisplayNotes(painter, size(), staleReason, errorText, latched != nullptr);
-    // The notes' text is drawn plainly, and may load glyphs that change how large readout
-    // glyphs come out next.
-    if (!staleReason.isEmpty() || !errorText.isEmpty())
-        readoutGlyphsMayHaveLoaded();
+    drawDisplayNotes(painter, size(), staleReason, channel ? channel->errorText() : QString(),
+                     latched != nullptr);
     if (latched) {
         latchedMark.drawNote(painter, size(), *latched);
         drawLatchedBorder(painter, size(), latched->latchedLevel()->Color);

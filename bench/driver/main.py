@@ -37,16 +37,17 @@ SATURATED_CORE_PERCENT = 95
 # on, seconds of warm-up (a trace holds 200 values, 20 s at 10 per second) and of measuring,
 # how many runs, the platform ("xcb": a private Xvfb; "offscreen"), for the long run, how
 # often the resident memory is read (0: at the start and the end only), and how many clients
-# read the web view's event stream meanwhile (0: the view is not served).
+# read the web view's event stream meanwhile (0: the view is not served), and whether the
+# monitor counts the values its displays showed (then it runs as pelun-counted).
 Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs platform sample_s"
-                  " streams", defaults=(0,))
+                  " streams counted", defaults=(0, False))
 PLATFORMS = ("xcb", "offscreen")
 PLATFORM_NAMES = {"xcb": "Xvfb", "offscreen": "offscreen"}
 PANEL_COUNTS = (10, 100, 400)
 LOAD_RUNS = 5
 SCALING = {(platform, panels): Load(panels, True, False, 25, 10, LOAD_RUNS, platform, 0)
            for platform in PLATFORMS for panels in PANEL_COUNTS}
-RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0)
+RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0, 0, True)
         for platform in PLATFORMS}
 VALUE_LOG = Load(100, True, True, 25, 10, 1, "xcb", 0)
 LONG = Load(100, True, False, 25, 300, 1, "xcb", 30)
@@ -192,7 +193,7 @@ class LoadFigures:
 
     NAMES = ("us_per_value", "x_us_per_value", "both_us_per_value", "core_percent",
              "server_core_percent", "x_core_percent", "values_per_panel_s", "cycle_ms",
-             "values_per_s", "rss_kib", "rss_growth_kib")
+             "values_per_s", "shown_per_s", "rss_kib", "rss_growth_kib")
 
     def __init__(self):
         self.figures = {name: Measured() for name in self.NAMES}
@@ -244,6 +245,8 @@ def run_once(figures, bin_dir, key_file, work, load, least_values_per_panel_s,
     # server's pace, longer where its frames hold the cycles up.
     figures["cycle_ms"].add(1000.0 / result["values_per_panel_s"])
     figures["values_per_s"].add(result["values_per_s"])
+    if result["shown_per_s"] is not None:
+        figures["shown_per_s"].add(result["shown_per_s"])
     figures["rss_kib"].add(result["rss_to_kib"])
     figures["rss_growth_kib"].add(result["rss_to_kib"] - result["rss_from_kib"])
     figures.samples.append(result["rss_samples_kib"])
@@ -297,6 +300,9 @@ def rate_rows(measured):
         rows.append(report.value_row(
             f"rate, {where}, 100 panels, server unpaced: values taken per wall second",
             m["values_per_s"], 40000 if platform == "xcb" else None, 1, at_least=True))
+        rows.append(report.value_row(
+            f"rate, {where}: values shown on screen per wall second (display paints)",
+            m["shown_per_s"], None, 1))
         rows.append(report.value_row(f"rate, {where}: pelun % of a core meanwhile",
                                      m["core_percent"], SATURATED_CORE_PERCENT, 1,
                                      at_least=True))
@@ -396,11 +402,13 @@ def long_rows(bin_dir, key_file, work):
 
 
 # Every whole-program load by the name --only takes, with the least values per panel and
-# second that a run must reach to count.
+# second that a run must reach to count. Both monitors run as they are built, without the
+# counting of pelun-counted, which only this tree has.
 WHOLE_PROGRAM = [(f"{PLATFORM_NAMES[platform]}-{panels}", load,
                   LEAST_VALUES_PER_PANEL_S if panels == 100 else 0.0)
                  for (platform, panels), load in SCALING.items()] \
-    + [(f"rate-{PLATFORM_NAMES[platform]}", load, 0.0) for platform, load in RATE.items()] \
+    + [(f"rate-{PLATFORM_NAMES[platform]}", load._replace(counted=False), 0.0)
+       for platform, load in RATE.items()] \
     + [("value-log-Xvfb", VALUE_LOG, 0.0)]
 
 

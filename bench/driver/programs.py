@@ -239,6 +239,16 @@ def value_requests(log_path, start, end):
                if b"< Pelun." in line and line.rstrip().endswith(b" GetValue"))
 
 
+def shown_count(path):
+    """The values shown so far, as pelun-counted wrote them last (None without a count)."""
+    if path is None:
+        return None
+    try:
+        return int(path.read_text(encoding="ascii"))
+    except (OSError, ValueError) as problem:
+        raise NotMeasured(f"pelun-counted wrote no count: {problem}") from problem
+
+
 def load_run(bin_dir, key_file, work, env, load, monitor_binary=None):
     """pelun with `load.panels` panels against kovra-sim, offscreen or on a private X server
     (`load.platform`): after `load.warmup_s` (the traces full) the CPU time of the monitor, of
@@ -275,8 +285,11 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
         metrics_port = free_port() if load.streams else 0
         configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log,
                                metrics_port)
+        counts = work / "shown.count" if load.counted else None
+        command = [str(bin_dir / "pelun-counted"), str(config), str(counts)] if counts \
+            else [str(monitor_binary), "-c", str(config)]
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
-            monitor = start([str(monitor_binary), "-c", str(config)] + WINDOW, env, out)
+            monitor = start(command + WINDOW, env, out)
         if load.streams:
             readers = EventReaders(metrics_port, load.streams)
         watched = {"pelun": monitor, "sim": sim}
@@ -286,6 +299,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
         sleep_until(started + load.warmup_s, monitor)
         cpu_from = {name: cpu_seconds(p.pid) for name, p in watched.items()}
         log_from, rss_from = sim_log.stat().st_size, resident_kib(monitor.pid)
+        shown_from = shown_count(counts)
         measuring = time.monotonic()
         rss_samples = [rss_from]
         step = load.sample_s or load.measure_s
@@ -294,6 +308,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             rss_samples.append(resident_kib(monitor.pid))
         cpu = {name: cpu_seconds(p.pid) - cpu_from[name] for name, p in watched.items()}
         wall = time.monotonic() - measuring
+        shown_to = shown_count(counts)
         log_to = sim_log.stat().st_size
         if readers and readers.events() == 0:
             raise NotMeasured("no event stream read an event")
@@ -312,6 +327,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             "us_per_value": cpu["pelun"] / values * 1e6,
             "x_us_per_value": x_cpu / values * 1e6,
             "values_per_s": values / wall,
+            "shown_per_s": (shown_to - shown_from) / wall if counts else None,
             "values_per_panel_s": values / load.panels / wall,
             "rss_from_kib": rss_from, "rss_to_kib": rss_samples[-1],
             "rss_samples_kib": rss_samples}
