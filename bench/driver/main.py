@@ -37,10 +37,11 @@ SATURATED_CORE_PERCENT = 95
 # on, seconds of warm-up (a trace holds 200 values, 20 s at 10 per second) and of measuring,
 # how many runs, the platform ("xcb": a private Xvfb; "offscreen"), for the long run, how
 # often the resident memory is read (0: at the start and the end only), and how many clients
-# read the web view's event stream meanwhile (0: the view is not served), and whether the
-# monitor counts the values its displays showed (then it runs as pelun-counted).
+# read the web view's event stream meanwhile (0: the view is not served), whether the
+# monitor counts the values its displays showed (then it runs as pelun-counted), and a value
+# log that the monitor starts from ("": none; its histories are seeded from it).
 Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs platform sample_s"
-                  " streams counted", defaults=(0, False))
+                  " streams counted prefilled", defaults=(0, False, ""))
 PLATFORMS = ("xcb", "offscreen")
 PLATFORM_NAMES = {"xcb": "Xvfb", "offscreen": "offscreen"}
 PANEL_COUNTS = (10, 100, 400)
@@ -50,6 +51,9 @@ SCALING = {(platform, panels): Load(panels, True, False, 25, 10, LOAD_RUNS, plat
 RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0, 0, True)
         for platform in PLATFORMS}
 VALUE_LOG = Load(100, True, True, 25, 10, 1, "xcb", 0)
+# 100 panels offscreen whose histories start full: 12 h from a value log written for the run.
+PREFILLED_HOURS = 12
+PREFILLED = Load(100, True, False, 25, 10, 3, "offscreen", 0)
 LONG = Load(100, True, False, 25, 300, 1, "xcb", 30)
 # The window at 100 panels under Xvfb, with the web view's most event streams and without.
 WEB_STREAMS = 16
@@ -352,6 +356,10 @@ def load_rows(bin_dir, key_file, work):
                 for key, load in SCALING.items()}
     rates = {platform: run_load(bin_dir, key_file, work, load) for platform, load in RATE.items()}
     logged = run_load(bin_dir, key_file, work, VALUE_LOG)
+    prefilled_log = work / "prefilled-values.csv"
+    programs.write_prefilled_log(prefilled_log, PREFILLED.panels, PREFILLED_HOURS)
+    full = run_load(bin_dir, key_file, work, PREFILLED._replace(prefilled=str(prefilled_log)))
+    prefilled_log.unlink()
     rows = scaling_rows(measured) + rate_rows(rates)
     rows += [
         report.value_row("Xvfb, 100 panels, value log on: pelun CPU us per value",
@@ -359,7 +367,24 @@ def load_rows(bin_dir, key_file, work):
         report.value_row("Xvfb, 100 panels, value log on: values per panel and second",
                          logged["values_per_panel_s"], None, 1),
     ]
-    return rows + memory_rows(measured)
+    return rows + memory_rows(measured) + full_history_rows(measured, full)
+
+
+def full_history_rows(measured, full):
+    """What 12 h of full histories add to the resident memory of 100 panels offscreen, per
+    channel, over the same load started without them (the scaling runs)."""
+    plain = measured[("offscreen", PREFILLED.panels)]["rss_kib"]
+    per_channel = Measured()
+    if plain.usable(1) and full["rss_kib"].usable(1):
+        per_channel.add((full["rss_kib"].median() - plain.median()) / 1024 / PREFILLED.panels)
+    else:
+        per_channel.fail("a run with or without full histories did not measure")
+    return [
+        report.value_row(f"offscreen, 100 panels, {PREFILLED_HOURS} h of histories from the"
+                         " start: resident MiB", scaled(full["rss_kib"], 1 / 1024), None, 1),
+        report.value_row(f"offscreen, 100 panels: MiB per channel of {PREFILLED_HOURS} h of"
+                         " histories (over the run without)", per_channel, 0.45, 1),
+    ]
 
 
 def web_rows(bin_dir, key_file, work):

@@ -2,8 +2,10 @@
 simulated server's load. Everything talks to 127.0.0.1 only, on ports picked at run time,
 and every wait is bounded."""
 
+import datetime
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -239,6 +241,28 @@ def value_requests(log_path, start, end):
                if b"< Pelun." in line and line.rstrip().endswith(b" GetValue"))
 
 
+def write_prefilled_log(path, panels, hours=12):
+    """A value log of `panels` channels (as configs names them) that fills their histories
+    to `hours`, ending now: one value every 10 s up to the last hour (the history keeps those
+    hours in 10 s slots), then ten a second, as the monitor writes them at its pace. Whole
+    counts in the normal band, each display value the count as the channel scales it."""
+    end = time.time()
+    stamps = [end - hours * 3600 + k * 10 for k in range((hours - 1) * 360)]
+    stamps += [end - 3600 + k * 0.1 for k in range(36000)]
+    texts = [datetime.datetime.fromtimestamp(t).astimezone().isoformat(timespec="milliseconds")
+             for t in stamps]
+    with open(path, "w", encoding="utf-8", newline="") as log:
+        log.write("time,module,channel address,raw value,display value,level,level name\r\n")
+        for index in range(panels):
+            d, c = index // configs.CHANNELS, index % configs.CHANNELS
+            name = f"{configs.module_name(d, c)},Counter{d}.Ch{c}"
+            rows = []
+            for k, text in enumerate(texts):
+                raw = 300 + (k * 7 + c * 13) % 200
+                rows.append(f"{text},{name},{raw},{raw * 10 / configs.FULL_SCALE!r},1,Normal\r\n")
+            log.write("".join(rows))
+
+
 def shown_count(path):
     """The values shown so far, as pelun-counted wrote them last (None without a count)."""
     if path is None:
@@ -281,7 +305,9 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
     try:
         port = wait_for_port(sim_log, sim)
         config = work / "pelun.ini"
-        value_log = work / "values.csv" if load.value_log else None
+        value_log = work / "values.csv" if load.value_log or load.prefilled else None
+        if load.prefilled:
+            shutil.copyfile(load.prefilled, value_log)
         metrics_port = free_port() if load.streams else 0
         configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log,
                                metrics_port)
