@@ -213,7 +213,8 @@ class LoadFigures:
 
 def run_name(load, run):
     return f"{load.platform}-{load.panels}-{'paced' if load.paced else 'unpaced'}" \
-           f"{'-log' if load.value_log else ''}-{load.measure_s}s-{run}"
+           f"{'-log' if load.value_log else ''}{'-prefilled' if load.prefilled else ''}" \
+           f"-{load.measure_s}s-{run}"
 
 
 def run_load(bin_dir, key_file, work, load, least_values_per_panel_s=0.0):
