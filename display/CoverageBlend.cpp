@@ -1,5 +1,6 @@
 #include "display/CoverageBlend.h"
 
+#include "display/DirectImage.h"
 #include "display/PixelLine.h"
 
 #include <QPaintEngine>
@@ -44,7 +45,7 @@ bool blendsTextAsCoverage(QPainter &painter)
             || isPremultipliedThirtyTwoBit(static_cast<const QImage *>(device)->format()));
 }
 
-CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area)
+CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area, const QRegion &written)
 {
     CoverageTarget target;
     QPaintEngine *engine = painter.paintEngine();
@@ -58,7 +59,7 @@ CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area)
     const bool plain = isPremultipliedThirtyTwoBit(image->format()) && isWholePixelShift(transform)
         && !painter.hasClipping() && painter.opacity() == 1.0
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver
-        && image->rect().contains(inDevice) && (open.isEmpty() || open.contains(inDevice));
+        && image->rect().contains(inDevice) && isOpen(open, inDevice, written);
     if (!plain)
         return target;
     // The painter has this image open and paints into these very bytes: writing through

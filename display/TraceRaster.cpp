@@ -66,7 +66,12 @@ int drawSegmentsDirectly(QPainter &painter, const QSize &area, const QColor &col
         = colour.alpha() == 255 ? DirectImage::of(painter, area) : std::nullopt;
     if (!image)
         return count;
-    const QRgb rgb = colour.rgba();
+    return drawSegmentsInto(*image, area, colour.rgba(), lines, count);
+}
+
+int drawSegmentsInto(const DirectImage &image, const QSize &area, QRgb colour, QLine *lines,
+                     int count)
+{
     const auto inside = [&area](const QPoint &p) {
         return unsigned(p.x()) < unsigned(area.width())
             && unsigned(p.y()) < unsigned(area.height());
@@ -75,7 +80,7 @@ int drawSegmentsDirectly(QPainter &painter, const QSize &area, const QColor &col
     for (int i = 0; i < count; ++i) {
         const QLine &line = lines[i];
         if (inside(line.p1()) && inside(line.p2()))
-            drawLine(*image, line.p1(), line.p2(), rgb);
+            drawLine(image, line.p1(), line.p2(), colour);
         else
             lines[left++] = line;
     }

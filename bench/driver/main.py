@@ -38,19 +38,24 @@ SATURATED_CORE_PERCENT = 95
 # on, seconds of warm-up (a trace holds 200 values, 20 s at 10 per second) and of measuring,
 # how many runs, the platform ("xcb": a private Xvfb; "offscreen"), for the long run, how
 # often the resident memory is read (0: at the start and the end only), and how many clients
-# read the web view's event stream meanwhile (0: the view is not served unless probed), and
-# whether the view is served and probed for the longest stall of the event loop.
+# read the web view's event stream meanwhile (0: the view is not served unless probed),
+# whether the view is served and probed for the longest stall of the event loop, whether the
+# monitor counts the values its displays showed (then it runs as pelun-counted), and a value
+# log that the monitor starts from ("": none; its histories are seeded from it).
 Load = namedtuple("Load", "panels paced value_log warmup_s measure_s runs platform sample_s"
-                  " streams probe", defaults=(0, False))
+                  " streams probe counted prefilled", defaults=(0, False, False, ""))
 PLATFORMS = ("xcb", "offscreen")
 PLATFORM_NAMES = {"xcb": "Xvfb", "offscreen": "offscreen"}
 PANEL_COUNTS = (10, 100, 400)
 LOAD_RUNS = 5
 SCALING = {(platform, panels): Load(panels, True, False, 25, 10, LOAD_RUNS, platform, 0)
            for platform in PLATFORMS for panels in PANEL_COUNTS}
-RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0)
+RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0, counted=True)
         for platform in PLATFORMS}
 VALUE_LOG = Load(100, True, True, 25, 10, 1, "xcb", 0)
+# 100 panels offscreen whose histories start full: 12 h from a value log written for the run.
+PREFILLED_HOURS = 12
+PREFILLED = Load(100, True, False, 25, 10, 3, "offscreen", 0)
 LONG = Load(100, True, False, 25, 300, 1, "xcb", 30)
 # The window at 100 panels under Xvfb serving the web view, with its most event streams and
 # without any, probed for stalls in both.
@@ -195,7 +200,7 @@ class LoadFigures:
 
     NAMES = ("us_per_value", "x_us_per_value", "both_us_per_value", "core_percent",
              "server_core_percent", "x_core_percent", "values_per_panel_s", "cycle_ms",
-             "values_per_s", "rss_kib", "rss_growth_kib", "longest_answer_ms")
+             "values_per_s", "shown_per_s", "rss_kib", "rss_growth_kib", "longest_answer_ms")
 
     def __init__(self):
         self.figures = {name: Measured() for name in self.NAMES}
@@ -211,7 +216,8 @@ class LoadFigures:
 
 def run_name(load, run):
     return f"{load.platform}-{load.panels}-{'paced' if load.paced else 'unpaced'}" \
-           f"{'-log' if load.value_log else ''}-{load.measure_s}s-{run}"
+           f"{'-log' if load.value_log else ''}{'-prefilled' if load.prefilled else ''}" \
+           f"-{load.measure_s}s-{run}"
 
 
 def run_load(bin_dir, key_file, work, load, least_values_per_panel_s=0.0):
@@ -247,6 +253,8 @@ def run_once(figures, bin_dir, key_file, work, load, least_values_per_panel_s,
     # server's pace, longer where its frames hold the cycles up.
     figures["cycle_ms"].add(1000.0 / result["values_per_panel_s"])
     figures["values_per_s"].add(result["values_per_s"])
+    if result["shown_per_s"] is not None:
+        figures["shown_per_s"].add(result["shown_per_s"])
     figures["rss_kib"].add(result["rss_to_kib"])
     figures["rss_growth_kib"].add(result["rss_to_kib"] - result["rss_from_kib"])
     figures.samples.append(result["rss_samples_kib"])
@@ -302,6 +310,9 @@ def rate_rows(measured):
         rows.append(report.value_row(
             f"rate, {where}, 100 panels, server unpaced: values taken per wall second",
             m["values_per_s"], 40000 if platform == "xcb" else None, 1, at_least=True))
+        rows.append(report.value_row(
+            f"rate, {where}: values shown on screen per wall second (display paints)",
+            m["shown_per_s"], None, 1))
         rows.append(report.value_row(f"rate, {where}: pelun % of a core meanwhile",
                                      m["core_percent"], SATURATED_CORE_PERCENT, 1,
                                      at_least=True))
@@ -351,6 +362,10 @@ def load_rows(bin_dir, key_file, work):
                 for key, load in SCALING.items()}
     rates = {platform: run_load(bin_dir, key_file, work, load) for platform, load in RATE.items()}
     logged = run_load(bin_dir, key_file, work, VALUE_LOG)
+    prefilled_log = work / "prefilled-values.csv"
+    programs.write_prefilled_log(prefilled_log, PREFILLED.panels, PREFILLED_HOURS)
+    full = run_load(bin_dir, key_file, work, PREFILLED._replace(prefilled=str(prefilled_log)))
+    prefilled_log.unlink()
     rows = scaling_rows(measured) + rate_rows(rates)
     rows += [
         report.value_row("Xvfb, 100 panels, value log on: pelun CPU us per value",
@@ -358,7 +373,24 @@ def load_rows(bin_dir, key_file, work):
         report.value_row("Xvfb, 100 panels, value log on: values per panel and second",
                          logged["values_per_panel_s"], None, 1),
     ]
-    return rows + memory_rows(measured)
+    return rows + memory_rows(measured) + full_history_rows(measured, full)
+
+
+def full_history_rows(measured, full):
+    """What 12 h of full histories add to the resident memory of 100 panels offscreen, per
+    channel, over the same load started without them (the scaling runs)."""
+    plain = measured[("offscreen", PREFILLED.panels)]["rss_kib"]
+    per_channel = Measured()
+    if plain.usable(1) and full["rss_kib"].usable(1):
+        per_channel.add((full["rss_kib"].median() - plain.median()) / 1024 / PREFILLED.panels)
+    else:
+        per_channel.fail("a run with or without full histories did not measure")
+    return [
+        report.value_row(f"offscreen, 100 panels, {PREFILLED_HOURS} h of histories from the"
+                         " start: resident MiB", scaled(full["rss_kib"], 1 / 1024), None, 1),
+        report.value_row(f"offscreen, 100 panels: MiB per channel of {PREFILLED_HOURS} h of"
+                         " histories (over the run without)", per_channel, 0.45, 1),
+    ]
 
 
 def web_rows(bin_dir, key_file, work):
@@ -406,11 +438,13 @@ def long_rows(bin_dir, key_file, work):
 
 
 # Every whole-program load by the name --only takes, with the least values per panel and
-# second that a run must reach to count.
+# second that a run must reach to count. Both monitors run as they are built, without the
+# counting of pelun-counted, which only this tree has.
 WHOLE_PROGRAM = [(f"{PLATFORM_NAMES[platform]}-{panels}", load,
                   LEAST_VALUES_PER_PANEL_S if panels == 100 else 0.0)
                  for (platform, panels), load in SCALING.items()] \
-    + [(f"rate-{PLATFORM_NAMES[platform]}", load, 0.0) for platform, load in RATE.items()] \
+    + [(f"rate-{PLATFORM_NAMES[platform]}", load._replace(counted=False), 0.0)
+       for platform, load in RATE.items()] \
     + [("value-log-Xvfb", VALUE_LOG, 0.0)] \
     + [(f"web-{streams}-streams-Xvfb", load, LEAST_VALUES_PER_PANEL_S)
        for streams, load in WEB.items()]

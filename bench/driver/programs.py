@@ -2,8 +2,10 @@
 simulated server's load. Everything talks to 127.0.0.1 only, on ports picked at run time,
 and every wait is bounded."""
 
+import datetime
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -278,6 +280,38 @@ def value_requests(log_path, start, end):
                if b"< Pelun." in line and line.rstrip().endswith(b" GetValue"))
 
 
+def write_prefilled_log(path, panels, hours=12):
+    """A value log of `panels` channels (as configs names them) that fills their histories
+    to `hours`, ending now: one value every 10 s up to the last hour (the history keeps those
+    hours in 10 s slots), then ten a second, as the monitor writes them at its pace. Whole
+    counts in the normal band, each display value the count as the channel scales it."""
+    end = time.time()
+    stamps = [end - hours * 3600 + k * 10 for k in range((hours - 1) * 360)]
+    stamps += [end - 3600 + k * 0.1 for k in range(36000)]
+    texts = [datetime.datetime.fromtimestamp(t).astimezone().isoformat(timespec="milliseconds")
+             for t in stamps]
+    with open(path, "w", encoding="utf-8", newline="") as log:
+        log.write("time,module,channel address,raw value,display value,level,level name\r\n")
+        for index in range(panels):
+            d, c = index // configs.CHANNELS, index % configs.CHANNELS
+            name = f"{configs.module_name(d, c)},Counter{d}.Ch{c}"
+            rows = []
+            for k, text in enumerate(texts):
+                raw = 300 + (k * 7 + c * 13) % 200
+                rows.append(f"{text},{name},{raw},{raw * 10 / configs.FULL_SCALE!r},1,Normal\r\n")
+            log.write("".join(rows))
+
+
+def shown_count(path):
+    """The values shown so far, as pelun-counted wrote them last (None without a count)."""
+    if path is None:
+        return None
+    try:
+        return int(path.read_text(encoding="ascii"))
+    except (OSError, ValueError) as problem:
+        raise NotMeasured(f"pelun-counted wrote no count: {problem}") from problem
+
+
 def load_run(bin_dir, key_file, work, env, load, monitor_binary=None):
     """pelun with `load.panels` panels against kovra-sim, offscreen or on a private X server
     (`load.platform`): after `load.warmup_s` (the traces full) the CPU time of the monitor, of
@@ -311,12 +345,17 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
     try:
         port = wait_for_port(sim_log, sim)
         config = work / "pelun.ini"
-        value_log = work / "values.csv" if load.value_log else None
+        value_log = work / "values.csv" if load.value_log or load.prefilled else None
+        if load.prefilled:
+            shutil.copyfile(load.prefilled, value_log)
         metrics_port = free_port() if load.streams or load.probe else 0
         configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log,
                                metrics_port)
+        counts = work / "shown.count" if load.counted else None
+        command = [str(bin_dir / "pelun-counted"), str(config), str(counts)] if counts \
+            else [str(monitor_binary), "-c", str(config)]
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
-            monitor = start([str(monitor_binary), "-c", str(config)] + WINDOW, env, out)
+            monitor = start(command + WINDOW, env, out)
         if load.streams:
             readers = EventReaders(metrics_port, load.streams)
         if load.probe:
@@ -330,6 +369,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             probe.restart()
         cpu_from = {name: cpu_seconds(p.pid) for name, p in watched.items()}
         log_from, rss_from = sim_log.stat().st_size, resident_kib(monitor.pid)
+        shown_from = shown_count(counts)
         measuring = time.monotonic()
         rss_samples = [rss_from]
         step = load.sample_s or load.measure_s
@@ -338,6 +378,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             rss_samples.append(resident_kib(monitor.pid))
         cpu = {name: cpu_seconds(p.pid) - cpu_from[name] for name, p in watched.items()}
         wall = time.monotonic() - measuring
+        shown_to = shown_count(counts)
         log_to = sim_log.stat().st_size
         if readers and readers.events() == 0:
             raise NotMeasured("no event stream read an event")
@@ -360,6 +401,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             "us_per_value": cpu["pelun"] / values * 1e6,
             "x_us_per_value": x_cpu / values * 1e6,
             "values_per_s": values / wall,
+            "shown_per_s": (shown_to - shown_from) / wall if counts else None,
             "values_per_panel_s": values / load.panels / wall,
             "rss_from_kib": rss_from, "rss_to_kib": rss_samples[-1],
             "rss_samples_kib": rss_samples,
