@@ -9,7 +9,9 @@
 #include <QNetworkProxy>
 #include <QUrl>
 
-QByteArray PrometheusProcess::config(quint16 targetPort) const
+#include <algorithm>
+
+QByteArray PrometheusProcess::config() const
 {
     const QByteArray interval = QByteArray::number(intervalMs) + "ms\n";
     QByteArray text = "global:\n";
@@ -19,8 +21,10 @@ QByteArray PrometheusProcess::config(quint16 targetPort) const
     text += "scrape_configs:\n"
             "  - job_name: pelun\n"
             "    static_configs:\n"
-            "      - targets: ['127.0.0.1:"
-        + QByteArray::number(targetPort) + "']\n";
+            "      - targets: [";
+    for (int i = 0; i < targets.size(); ++i)
+        text += (i ? ", '127.0.0.1:" : "'127.0.0.1:") + QByteArray::number(targets.at(i)) + '\'';
+    text += "]\n";
     if (alertmanagerPort != 0)
         text += "rule_files: ['" + rules.toUtf8()
             + "']\n"
@@ -52,22 +56,23 @@ PrometheusProcess::~PrometheusProcess()
     stop();
 }
 
-bool PrometheusProcess::start(quint16 targetPort, int timeoutMs)
+bool PrometheusProcess::start(const QVector<quint16> &targetPorts, int timeoutMs)
 {
+    targets = targetPorts;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (startOnce(targetPort, timeoutMs))
+        if (startOnce(timeoutMs))
             return true;
         stop();
     }
     return false;
 }
 
-bool PrometheusProcess::startOnce(quint16 targetPort, int timeoutMs)
+bool PrometheusProcess::startOnce(int timeoutMs)
 {
     if (!dir.isValid())
         return false;
     QFile file(dir.filePath(QStringLiteral("prometheus.yml")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(config(targetPort)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(config()) < 0)
         return false;
     file.close();
     // Free a moment ago: Prometheus takes it, or start() tries another.
@@ -98,7 +103,9 @@ bool PrometheusProcess::waitForUp(int timeoutMs)
     return waitUntil(
         [this] {
             const auto samples = query(QStringLiteral("up{job=\"pelun\"}"), 1000);
-            return samples && samples->size() == 1 && samples->first().value == QLatin1String("1");
+            return samples && samples->size() == targets.size()
+                && std::all_of(samples->cbegin(), samples->cend(),
+                               [](const PromSample &up) { return up.value == QLatin1String("1"); });
         },
         timeoutMs);
 }

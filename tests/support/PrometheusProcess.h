@@ -17,9 +17,10 @@ struct PromSample
 };
 
 // Debian's prometheus as a child process, on a free loopback port, with its data in a
-// temporary folder of its own, scraping one target on 127.0.0.1 every second (or as often as
-// asked) as the job "pelun", and, when asked, alerting on it. Every wait is bounded; the
-// destructor stops it.
+// temporary folder of its own, scraping targets on 127.0.0.1 every second (or as often as
+// asked) as the job "pelun", and, when asked, alerting on them. Each start waits for its own
+// first look at the targets, about 5 s, so a test starts one for all that it scrapes. Every wait is
+// bounded; the destructor stops it.
 class PrometheusProcess
 {
 public:
@@ -32,9 +33,13 @@ public:
     // Before start(): scrape, give up a scrape and evaluate the rules every `ms` instead of
     // every second.
     void setInterval(int ms) { intervalMs = ms; }
-    // Starts it and waits until it says it is ready.
-    bool start(quint16 targetPort, int timeoutMs = 30000);
-    // Waits until it has scraped the target successfully: up == 1.
+    // Starts it, scraping the targets on these ports, and waits until it says it is ready.
+    bool start(const QVector<quint16> &targetPorts, int timeoutMs = 30000);
+    bool start(quint16 targetPort, int timeoutMs = 30000)
+    {
+        return start(QVector<quint16> { targetPort }, timeoutMs);
+    }
+    // Waits until it has scraped every target successfully: up == 1 for each.
     bool waitForUp(int timeoutMs = 30000);
     // An instant query through the HTTP API; none when the query failed or took too long.
     std::optional<QVector<PromSample>> query(const QString &promql, int timeoutMs = 5000);
@@ -45,15 +50,16 @@ public:
     QString output();
 
 private:
-    bool startOnce(quint16 targetPort, int timeoutMs);
+    bool startOnce(int timeoutMs);
     std::optional<QByteArray> get(const QByteArray &pathAndQuery, int timeoutMs);
 
-    QByteArray config(quint16 targetPort) const;
+    QByteArray config() const;
 
     QString binary;
     QString rules;
     quint16 alertmanagerPort = 0;
     int intervalMs = 1000;
+    QVector<quint16> targets;
     QTemporaryDir dir;
     QProcess process;
     QNetworkAccessManager network;
