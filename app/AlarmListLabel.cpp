@@ -23,7 +23,11 @@ QString listed(const QStringList &items, int shown)
 AlarmListLabel::AlarmListLabel(QWidget *parent)
     : QLabel(parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Its place is kept while it is hidden: alarms coming and going do not lay the panels out
+    // again, which would repaint every one of them at once.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
     // Set off from the connection before it, which a flood may cut short.
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAlignment(Qt::AlignBottom | Qt::AlignLeft);

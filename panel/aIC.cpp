@@ -52,7 +52,7 @@ aIC::aIC(ChannelDriver *channelDriver)
     build();
     // The channel may have run before its view was made.
     ModuleName->setText(model->moduleName());
-    fitLevelName(model->state()->levelTable());
+    fitLevelHeader(model->state()->levelTable());
     if (const AlertLevel *level = model->state()->level())
         LevelName->setText(level->Name);
     showFindings();
@@ -97,10 +97,10 @@ void aIC::configure(const ModuleConfig &module)
 void aIC::setLevelTable(const AlertLevelTable *table)
 {
     cycle->setLevelTable(table);
-    fitLevelName(table);
+    fitLevelHeader(table);
 }
 
-void aIC::fitLevelName(const AlertLevelTable *table)
+void aIC::fitLevelHeader(const AlertLevelTable *table)
 {
     // As wide as the widest name, once: a label of a fixed size that changes its text leaves
     // the layouts alone, where a label that follows its text would lay out the whole window
@@ -110,7 +110,23 @@ void aIC::fitLevelName(const AlertLevelTable *table)
         for (const AlertLevel &level : table->levels)
             widest = std::max(widest, LevelName->fontMetrics().horizontalAdvance(level.Name));
     }
-    LevelName->setFixedSize(widest, LevelName->fontMetrics().height());
+    const int side = LevelName->fontMetrics().height();
+    LevelName->setFixedSize(widest, side);
+    // The priority's mark, too, keeps its place while the values are out of every alarm
+    // level, for the same reason: as wide as the widest mark of the table's priorities.
+    QSize mark;
+    if (table) {
+        for (const AlertLevel &level : table->levels) {
+            if (level.isAlarm()) {
+                const QPixmap symbol = PrioritySymbol::pixmap(level.alarmPriority(), side);
+                mark = mark.expandedTo(symbol.size() / symbol.devicePixelRatio());
+            }
+        }
+    }
+    priorityMark->setFixedSize(mark);
+    QSizePolicy policy = priorityMark->sizePolicy();
+    policy.setRetainSizeWhenHidden(!mark.isEmpty());
+    priorityMark->setSizePolicy(policy);
 }
 
 void aIC::setBackground(const QColor &colour)

@@ -95,7 +95,8 @@ private:
     QLabel *priorityMark = nullptr; // the current alarm level's priority symbol
     QLabel *suppressedMark = nullptr; // "Shelved until 03:15", "Out of service"
     void build();
-    void fitLevelName(const AlertLevelTable *table);
+    // The level's name and its priority's mark as wide as the table's widest, whatever shows.
+    void fitLevelHeader(const AlertLevelTable *table);
     void showFindings();
 
     Channel *model;

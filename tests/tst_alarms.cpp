@@ -141,6 +141,7 @@ private slots:
     void trendMarksTheAlarm();
     void shelvedAndOutOfServiceMarks();
     void chatteringInTheTooltip();
+    void alarmMarksLayNothingOut();
 };
 
 void AlarmsTest::latchedUntilAcknowledged()
@@ -445,6 +446,41 @@ void AlarmsTest::chatteringInTheTooltip()
     QVERIFY(window.panel(0)->status().tooltipText(0).contains(QStringLiteral("chattering")));
     window.rig.clock.advance(10 * 60'000);
     QVERIFY2(!alarmRow().contains(QStringLiteral("chattering")), qPrintable(alarmRow()));
+}
+
+// The priority's mark comes and goes with the alarm level, and the list of alarms with the
+// alarms, and the panels stay where they are: a window laid out again at each change of level
+// would repaint every panel at once. (The list's first alarm sets its height, once.)
+void AlarmsTest::alarmMarksLayNothingOut()
+{
+    Window window;
+    QVERIFY(window.connected && window.exposed);
+    aIC *ramp = window.panel(0);
+    const auto places = [&window] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return QVector<QRect> { window.panel(0)->geometry(), window.panel(1)->geometry() };
+    };
+    const auto hints = [ramp] {
+        return QVector<QSize> { ramp->sizeHint(), ramp->minimumSizeHint() };
+    };
+    window.rig.exchange(valueOf("s", 9));
+    window.click(window.levelName(1));
+    QVERIFY(!window.alarmList()->isVisible());
+    const QVector<QRect> before = places();
+    const QVector<QSize> hinted = hints();
+    auto *mark = ramp->findChild<QLabel *>(QStringLiteral("priorityMark"));
+    QVERIFY(mark);
+    window.rig.exchange(valueOf("r", 9));
+    QVERIFY(mark->isVisible());
+    QVERIFY(window.alarmList()->isVisible());
+    QCOMPARE(hints(), hinted);
+    QCOMPARE(places(), before);
+    window.rig.exchange(valueOf("r", 5));
+    QVERIFY(!mark->isVisible());
+    QCOMPARE(hints(), hinted);
+    window.click(window.levelName(0));
+    QVERIFY(!window.alarmList()->isVisible());
+    QCOMPARE(places(), before);
 }
 
 QTEST_MAIN(AlarmsTest)
