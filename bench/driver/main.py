@@ -53,6 +53,8 @@ SCALING = {(platform, panels): Load(panels, True, False, 25, 10, LOAD_RUNS, plat
 RATE = {platform: Load(100, False, False, 5, 10, LOAD_RUNS, platform, 0, counted=True)
         for platform in PLATFORMS}
 VALUE_LOG = Load(100, True, True, 25, 10, 1, "xcb", 0)
+# 400 panels under Xvfb, the window's frames and the values' waits until shown timed.
+FRAMES = Load(400, True, False, 25, 10, 3, "xcb", 0, counted=True)
 # 100 panels offscreen whose histories start full: 12 h from a value log written for the run.
 PREFILLED_HOURS = 12
 PREFILLED = Load(100, True, False, 25, 10, 3, "offscreen", 0)
@@ -200,7 +202,8 @@ class LoadFigures:
 
     NAMES = ("us_per_value", "x_us_per_value", "both_us_per_value", "core_percent",
              "server_core_percent", "x_core_percent", "values_per_panel_s", "cycle_ms",
-             "values_per_s", "shown_per_s", "rss_kib", "rss_growth_kib", "longest_answer_ms")
+             "values_per_s", "shown_per_s", "rss_kib", "rss_growth_kib", "longest_answer_ms",
+             "longest_frame_ms", "frames_over_8ms", "p99_wait_ms")
 
     def __init__(self):
         self.figures = {name: Measured() for name in self.NAMES}
@@ -255,6 +258,13 @@ def run_once(figures, bin_dir, key_file, work, load, least_values_per_panel_s,
     figures["values_per_s"].add(result["values_per_s"])
     if result["shown_per_s"] is not None:
         figures["shown_per_s"].add(result["shown_per_s"])
+    if result["frames"] is not None:
+        if sum(result["frames"]) == 0 or sum(result["waits"]) == 0:
+            figures.fail("the window showed no frame")
+            return
+        figures["longest_frame_ms"].add(programs.longest_ms(result["frames"]))
+        figures["frames_over_8ms"].add(programs.over_ms(result["frames"], 8))
+        figures["p99_wait_ms"].add(programs.quantile_ms(result["waits"], 0.99))
     figures["rss_kib"].add(result["rss_to_kib"])
     figures["rss_growth_kib"].add(result["rss_to_kib"] - result["rss_from_kib"])
     figures.samples.append(result["rss_samples_kib"])
@@ -326,6 +336,23 @@ def rate_rows(measured):
     return rows
 
 
+def frame_rows(bin_dir, key_file, work):
+    """How long the window's frames hold the event loop at 400 panels, and how long values
+    wait until a frame has shown them, from the runs of pelun-counted."""
+    m = run_load(bin_dir, key_file, work, FRAMES)
+    where = f"{PLATFORM_NAMES[FRAMES.platform]}, {FRAMES.panels} panels"
+    return [
+        report.value_row(f"{where}: longest frame (the window's repaint and flush), ms",
+                         m["longest_frame_ms"], 8, 1),
+        report.value_row(f"{where}: frames over 8 ms in {FRAMES.measure_s} s",
+                         m["frames_over_8ms"], 0, 1),
+        report.value_row(f"{where}: value taken to shown on screen, 99th percentile, ms",
+                         m["p99_wait_ms"], 17, 1),
+        report.value_row(f"{where}, timed: values per panel and second",
+                         m["values_per_panel_s"], None, 1),
+    ]
+
+
 def memory_rows(measured):
     # From 100 to 400 panels: with fewer the displays are larger, and so are their readouts'
     # masks, which would hide what a panel costs.
@@ -366,7 +393,7 @@ def load_rows(bin_dir, key_file, work):
     programs.write_prefilled_log(prefilled_log, PREFILLED.panels, PREFILLED_HOURS)
     full = run_load(bin_dir, key_file, work, PREFILLED._replace(prefilled=str(prefilled_log)))
     prefilled_log.unlink()
-    rows = scaling_rows(measured) + rate_rows(rates)
+    rows = scaling_rows(measured) + rate_rows(rates) + frame_rows(bin_dir, key_file, work)
     rows += [
         report.value_row("Xvfb, 100 panels, value log on: pelun CPU us per value",
                          logged["us_per_value"], None, 1),
@@ -485,6 +512,8 @@ def options_of(arguments):
     parser.add_argument("--long", action="store_true")
     parser.add_argument("--web", action="store_true",
                         help="only the rows of the web view's event streams")
+    parser.add_argument("--frames", action="store_true",
+                        help="only the rows of the window's frames at 400 panels")
     parser.add_argument("--against", type=Path, help="the build folder of another commit")
     parser.add_argument("--against-name", default="the other commit")
     parser.add_argument("--rounds", type=int, default=MIN_RUNS)
@@ -508,6 +537,9 @@ def main():
         return 0
     if options.web:
         print(report.table(web_rows(bin_dir, key_file, work / "web")))
+        return 0
+    if options.frames:
+        print(report.table(frame_rows(bin_dir, key_file, work / "frames")))
         return 0
     if options.against:
         print(against_table(bin_dir, options.against.resolve() / "bin" / "pelun",

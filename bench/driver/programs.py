@@ -302,14 +302,50 @@ def write_prefilled_log(path, panels, hours=12):
             log.write("".join(rows))
 
 
-def shown_count(path):
-    """The values shown so far, as pelun-counted wrote them last (None without a count)."""
+# pelun-counted's histograms: steps of 100 us, the last one for everything longer.
+HISTOGRAM_STEP_MS = 0.1
+
+
+def shown_figures(path):
+    """What pelun-counted wrote last: the values shown so far, and the histograms of the
+    window's frames and of the values' waits until shown (None without a figures file)."""
     if path is None:
         return None
     try:
-        return int(path.read_text(encoding="ascii"))
-    except (OSError, ValueError) as problem:
-        raise NotMeasured(f"pelun-counted wrote no count: {problem}") from problem
+        lines = dict(line.split(" ", 1) for line in path.read_text(encoding="ascii").splitlines())
+        return {"shown": int(lines["shown"]),
+                "frames": [int(n) for n in lines["frames"].split()],
+                "waits": [int(n) for n in lines["waits"].split()]}
+    except (OSError, ValueError, KeyError) as problem:
+        raise NotMeasured(f"pelun-counted wrote no figures: {problem}") from problem
+
+
+def histogram_between(before, after):
+    return [b - a for a, b in zip(before, after)]
+
+
+def longest_ms(histogram):
+    """The upper edge of the longest step that holds any, in ms (None when empty)."""
+    last = max((i for i, n in enumerate(histogram) if n), default=None)
+    return None if last is None else (last + 1) * HISTOGRAM_STEP_MS
+
+
+def quantile_ms(histogram, fraction):
+    """The upper edge of the step that holds the quantile, in ms (None when empty)."""
+    total = sum(histogram)
+    if total == 0:
+        return None
+    wanted, seen = fraction * total, 0
+    for i, n in enumerate(histogram):
+        seen += n
+        if seen >= wanted:
+            return (i + 1) * HISTOGRAM_STEP_MS
+    return len(histogram) * HISTOGRAM_STEP_MS
+
+
+def over_ms(histogram, ms):
+    """How many are longer than `ms`: the steps from `ms` on."""
+    return sum(histogram[round(ms / HISTOGRAM_STEP_MS):])
 
 
 def load_run(bin_dir, key_file, work, env, load, monitor_binary=None):
@@ -351,7 +387,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
         metrics_port = free_port() if load.streams or load.probe else 0
         configs.monitor_config(config, key_file.with_suffix(""), port, load.panels, value_log,
                                metrics_port)
-        counts = work / "shown.count" if load.counted else None
+        counts = work / "shown.figures" if load.counted else None
         command = [str(bin_dir / "pelun-counted"), str(config), str(counts)] if counts \
             else [str(monitor_binary), "-c", str(config)]
         with open(work / "pelun.log", "w", encoding="utf-8") as out:
@@ -369,7 +405,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             probe.restart()
         cpu_from = {name: cpu_seconds(p.pid) for name, p in watched.items()}
         log_from, rss_from = sim_log.stat().st_size, resident_kib(monitor.pid)
-        shown_from = shown_count(counts)
+        shown_from = shown_figures(counts)
         measuring = time.monotonic()
         rss_samples = [rss_from]
         step = load.sample_s or load.measure_s
@@ -378,7 +414,7 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             rss_samples.append(resident_kib(monitor.pid))
         cpu = {name: cpu_seconds(p.pid) - cpu_from[name] for name, p in watched.items()}
         wall = time.monotonic() - measuring
-        shown_to = shown_count(counts)
+        shown_to = shown_figures(counts)
         log_to = sim_log.stat().st_size
         if readers and readers.events() == 0:
             raise NotMeasured("no event stream read an event")
@@ -401,7 +437,10 @@ def measure_load(bin_dir, monitor_binary, key_file, work, env, load, x_server):
             "us_per_value": cpu["pelun"] / values * 1e6,
             "x_us_per_value": x_cpu / values * 1e6,
             "values_per_s": values / wall,
-            "shown_per_s": (shown_to - shown_from) / wall if counts else None,
+            "shown_per_s": (shown_to["shown"] - shown_from["shown"]) / wall if counts else None,
+            "frames": histogram_between(shown_from["frames"], shown_to["frames"])
+            if counts else None,
+            "waits": histogram_between(shown_from["waits"], shown_to["waits"]) if counts else None,
             "values_per_panel_s": values / load.panels / wall,
             "rss_from_kib": rss_from, "rss_to_kib": rss_samples[-1],
             "rss_samples_kib": rss_samples,
