@@ -13,6 +13,28 @@
 #include <cstring>
 #include <utility>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+// A server that holds a small write back until its last one is acknowledged (Nagle's rule)
+// would otherwise wait for the system's delayed acknowledgement, 40 ms, whenever a read leaves
+// the client nothing to answer (a busy report, say): the answers to the next requests, and
+// every measuring cycle behind them, would stretch by that much. No byte on the wire changes.
+void acknowledgeAtOnce(const QTcpSocket *socket)
+{
+#ifdef TCP_QUICKACK
+    const int on = 1;
+    setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket)
+#endif
+}
+
+} // namespace
+
 Kovra::Kovra()
     : QObject(nullptr)
     , ip(QStringLiteral("localhost"))
@@ -154,8 +176,12 @@ void Kovra::Abort(const QString &reason)
 
 void Kovra::watch(QTcpSocket *watched)
 {
-    connect(watched, &QAbstractSocket::connected, this,
-            [this] { setLink(LinkState::AwaitingChallenge); });
+    connect(watched, &QAbstractSocket::connected, this, [this, watched] {
+        // The answers of one read leave in one write already: holding it back until the
+        // server has acknowledged the last one would only delay the next measurement.
+        watched->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        setLink(LinkState::AwaitingChallenge);
+    });
     connect(watched, &QAbstractSocket::errorOccurred, this, &Kovra::socketFailed);
     connect(watched, &QAbstractSocket::disconnected, this, &Kovra::socketClosed);
 }
@@ -269,8 +295,14 @@ void Kovra::ReceiveMessageFromKovra()
         dispatch(length);
     // The answers to what was read go out together, now, in one write: left to the event
     // loop, they would wait for the socket's next writable wake-up. The bytes are the same.
-    if (socket == reading && reading->bytesToWrite() > 0)
+    // The write carries the acknowledgement of what was read; a read without answers sends
+    // it on its own.
+    if (socket != reading)
+        return;
+    if (reading->bytesToWrite() > 0)
         reading->flush();
+    else
+        acknowledgeAtOnce(reading);
 }
 
 // Takes the next complete line (newline excluded from length) into lineBuffer. Lines over

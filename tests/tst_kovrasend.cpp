@@ -1,7 +1,12 @@
 #include "KovraRig.h"
 #include "loopback/BoundedWait.h"
 
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -35,6 +40,7 @@ private slots:
     void sendsWithoutSocketDoNothing();
     void nothingBeforeTheLogin_data();
     void nothingBeforeTheLogin();
+    void linesLeaveAndAreAcknowledgedAtOnce();
 };
 
 void KovraSendTest::sendsFromInsideSlots()
@@ -116,6 +122,35 @@ void KovraSendTest::nothingBeforeTheLogin()
     QVERIFY(sendSome(rig.kovra));
     QCOMPARE(rig.peer.takeLine(), QByteArray("n>System _LevelAlert 1 4 9\n"));
     QCOMPARE(rig.peer.takeLine(), QByteArray("n.1>d IsBusy\n"));
+}
+
+// A server that holds its next write back until the last one is acknowledged must not wait
+// for the client's delayed acknowledgement after a line that the client does not answer, nor
+// the client's own line for the server's: the socket sends at once, and each read without an
+// answer leaves the socket acknowledging at once.
+void KovraSendTest::linesLeaveAndAreAcknowledgedAtOnce()
+{
+#ifndef TCP_QUICKACK
+    QSKIP("no quick acknowledgements on this system");
+#else
+    KovraRig rig;
+    QVERIFY(rig.handshake());
+    auto *socket = rig.kovra.findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    QCOMPARE(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    // Requests answered at once: the system then takes the connection for an interactive one
+    // and delays its acknowledgements, to send them with the next answer.
+    for (int round = 0; round < 3; ++round)
+        QCOMPARE(rig.exchange("x>n.3 Reset\n"), QByteArray("n.3>x Er: Undefined Command\n"));
+    rig.peer.send("d>n _ChangedIsBusy 1\n");
+    QVERIFY(waitUntil([&] { return rig.events.contains("EvChangedIsBusy d>n _ChangedIsBusy 1"); },
+                      5000));
+    int quick = 0;
+    socklen_t size = sizeof quick;
+    QCOMPARE(getsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &quick, &size),
+             0);
+    QCOMPARE(quick, 1);
+#endif
 }
 
 QTEST_GUILESS_MAIN(KovraSendTest)
