@@ -152,14 +152,13 @@ void aICDisp::paintEvent(QPaintEvent *event)
     QElapsedTimer paintTime;
     paintTime.start();
     const bool news = pending.has_value();
-    if (news && paintChangedParts(event->region())) {
-        pending.reset();
-    } else if (paint(event->region())) {
+    if (!news || !paintChangedParts(event->region())) {
+        paint(event->region());
         // The part of the window's image outside this paint holds an older picture.
         if (news && !coversDisplay(event->region()))
             update();
-        pending.reset();
     }
+    pending.reset();
     if (clock)
         clock->painted(paintTime.nsecsElapsed());
 }
@@ -199,8 +198,7 @@ std::optional<aICDisp::ImageSpot> aICDisp::windowImageSpot(QPainter &painter) co
                        QPoint(int(transform.dx()), int(transform.dy())) };
 }
 
-// Whether it painted into the window's image.
-bool aICDisp::paint(const QRegion &region)
+void aICDisp::paint(const QRegion &region)
 {
     QPainter painter(this);
     layOut();
@@ -225,13 +223,11 @@ bool aICDisp::paint(const QRegion &region)
     readout.draw(painter, readoutArea.size(), picture.mainText, picture.extraText,
                  readoutRange(shown), &picture.glyphs);
     painter.translate(-readoutArea.topLeft());
-    const bool inParts = width() * height() >= smallestPaintedInParts;
     bool traceDirect = true;
     if (hasValue) {
-        TracePoints::Lines lines = trace.segments(channel->history(), size(), coord);
-        if (inParts)
-            picture.lines = lines;
-        traceDirect = drawTrace(painter, lines);
+        picture.lines = trace.segments(channel->history(), size(), coord);
+        TracePoints::Lines drawn = picture.lines;
+        traceDirect = drawTrace(painter, drawn);
     }
 
     const QString staleReason = channel ? channel->staleReason() : QString();
@@ -249,14 +245,13 @@ bool aICDisp::paint(const QRegion &region)
     // A paint elsewhere (a grab, say) leaves the window's image as it was.
     const std::optional<ImageSpot> spot = windowImageSpot(painter);
     if (!spot)
-        return false;
+        return;
     kept.reset();
-    if (inParts && gridDirect && traceDirect && !picture.glyphs.isEmpty() && coversDisplay(region)
-        && showsOnlyValue()) {
+    if (width() * height() >= smallestPaintedInParts && gridDirect && traceDirect
+        && !picture.glyphs.isEmpty() && coversDisplay(region) && showsOnlyValue()) {
         kept = std::move(picture);
         keptSpot = *spot;
     }
-    return true;
 }
 
 // At a frame, with news to show: the changed parts alone where only the value changed

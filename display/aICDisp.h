@@ -81,7 +81,7 @@ private:
 
     void useClock(FrameClock *windowClock);
     void layOut();
-    bool paint(const QRegion &region);
+    void paint(const QRegion &region);
     bool coversDisplay(const QRegion &region) const;
     bool showsOnlyValue() const;
     std::optional<ImageSpot> windowImageSpot(QPainter &painter) const;

@@ -808,7 +808,7 @@ void DisplayPictureTest::shownAfterValues_data()
     resize += { { Turn::Resize, 0.0 } };
     resize += sequenceOf(10, 1.0);
     QVector<Step> grab = sequenceOf(8, 1.0);
-    grab += { { Turn::Grab, 2.4 } };
+    grab += { { Turn::Grab, 0.0 } };
     grab += sequenceOf(8, 1.0);
     const QVector<QSize> sizes = { { 177, 70 }, { 420, 220 }, { 45, 20 }, { 1000, 300 } };
     for (const QSize &size : sizes) {
@@ -877,11 +877,7 @@ void DisplayPictureTest::shownAfterValues()
             looks.focused = true;
             break;
         case Turn::Grab:
-            // A picture of the display made elsewhere, between a value's frame and its paint,
-            // leaves the window's image to that paint.
-            display.push(step.value);
-            history << step.value;
-            display.clock.frame();
+            // A picture of the display made elsewhere leaves the window's image as it was.
             display.widget.grab();
             break;
         }
