@@ -1,6 +1,5 @@
 #include "display/CoverageBlend.h"
 
-#include "display/DirectImage.h"
 #include "display/PixelLine.h"
 
 #include <QPaintEngine>
@@ -45,7 +44,7 @@ bool blendsTextAsCoverage(QPainter &painter)
             || isPremultipliedThirtyTwoBit(static_cast<const QImage *>(device)->format()));
 }
 
-CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area, const QRegion &written)
+CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area)
 {
     CoverageTarget target;
     QPaintEngine *engine = painter.paintEngine();
@@ -59,7 +58,7 @@ CoverageTarget CoverageTarget::of(QPainter &painter, const QSize &area, const QR
     const bool plain = isPremultipliedThirtyTwoBit(image->format()) && isWholePixelShift(transform)
         && !painter.hasClipping() && painter.opacity() == 1.0
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver
-        && image->rect().contains(inDevice) && isOpen(open, inDevice, written);
+        && image->rect().contains(inDevice) && (open.isEmpty() || open.contains(inDevice));
     if (!plain)
         return target;
     // The painter has this image open and paints into these very bytes: writing through

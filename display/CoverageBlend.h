@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
-#include <QRegion>
 #include <QSize>
 
 class QPainter;
@@ -14,13 +13,12 @@ class QPainter;
 
 // Where blendBlack may write: the image that the painter paints on, when it paints unscaled
 // into a 32-bit premultiplied or opaque raster image, with no clip of its own, SourceOver at
-// full opacity, and all of the widget `area` open to it (or all of `written`, as with
-// DirectImage). The painter's device transform gives the widget's place in the image.
+// full opacity, and all of the widget `area` open to it. The painter's device transform gives
+// the widget's place in the image.
 class CoverageTarget
 {
 public:
-    static CoverageTarget of(QPainter &painter, const QSize &area,
-                             const QRegion &written = QRegion());
+    static CoverageTarget of(QPainter &painter, const QSize &area);
 
     bool isValid() const { return bits != nullptr; }
     // The mask's pixels at `at` (widget pixels); the mask must lie within the widget area.

@@ -18,18 +18,6 @@ bool isThirtyTwoBit(QImage::Format format)
 
 } // namespace
 
-bool isOpen(const QRegion &systemClip, const QRect &inDevice, const QRegion &written)
-{
-    if (systemClip.isEmpty())
-        return true;
-    const QRegion needed
-        = written.isEmpty() ? QRegion(inDevice) : written.translated(inDevice.topLeft());
-    // QRegion::contains tells only whether a rectangle overlaps the region.
-    if (systemClip.rectCount() == 1)
-        return systemClip.boundingRect().contains(needed.boundingRect());
-    return (needed - systemClip).isEmpty();
-}
-
 DirectImage::DirectImage(uchar *bits, qsizetype stride, QPoint offset, QSize area)
     : bits(bits)
     , stride(stride)
@@ -38,8 +26,7 @@ DirectImage::DirectImage(uchar *bits, qsizetype stride, QPoint offset, QSize are
 {
 }
 
-std::optional<DirectImage> DirectImage::of(QPainter &painter, const QSize &area,
-                                           const QRegion &written)
+std::optional<DirectImage> DirectImage::of(QPainter &painter, const QSize &area)
 {
     QPaintEngine *engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
@@ -54,7 +41,7 @@ std::optional<DirectImage> DirectImage::of(QPainter &painter, const QSize &area,
         && !painter.hasClipping() && painter.opacity() == 1.0
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver
         && !painter.testRenderHint(QPainter::Antialiasing) && image->rect().contains(inDevice)
-        && isOpen(open, inDevice, written);
+        && (open.isEmpty() || open.contains(inDevice));
     if (!plain)
         return std::nullopt;
     // The painter has this image open and paints into these very bytes: writing through
@@ -71,24 +58,12 @@ void DirectImage::fillSpan(int y, int x1, int x2, QRgb colour) const
 
 void DirectImage::fillGrid(QRgb colour, const QLine *gridLines, int count) const
 {
-    fillGrid(colour, gridLines, count, QRect(QPoint(0, 0), area));
-}
-
-void DirectImage::fillGrid(QRgb colour, const QLine *gridLines, int count, const QRect &clip) const
-{
-    const QRect within = clip & QRect(QPoint(0, 0), area);
     for (int i = 0; i < count; ++i) {
         const QLine &line = gridLines[i];
         const int y = line.y1();
-        const int x1 = std::max(line.x1(), within.left());
-        const int x2 = std::min(line.x2(), within.right());
-        if (y >= within.top() && y <= within.bottom() && x1 <= x2)
+        const int x1 = std::max(line.x1(), 0);
+        const int x2 = std::min(line.x2(), area.width() - 1);
+        if (y >= 0 && y < area.height() && x1 <= x2)
             fillSpan(y, x1, x2, colour);
     }
-}
-
-void DirectImage::fillRect(const QRect &part, QRgb colour) const
-{
-    for (int y = part.top(); y <= part.bottom(); ++y)
-        fillSpan(y, part.left(), part.right(), colour);
 }

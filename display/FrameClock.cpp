@@ -48,11 +48,6 @@ void FrameClock::mark(QWidget *display)
     schedule();
 }
 
-void FrameClock::showWith(QWidget *display, std::function<void()> show)
-{
-    known(display).show = std::move(show);
-}
-
 void FrameClock::setBlinking(QWidget *display, int periodMs)
 {
     Display &entry = known(display);
@@ -153,12 +148,8 @@ void FrameClock::frame()
         = queueHead + std::min<size_t>(queue.size() - queueHead, size_t(displaysPerFrame()));
     for (size_t index = queueHead; index < end; ++index) {
         QWidget *display = queue[index];
-        Display &entry = displays[display];
-        entry.marked = false;
-        if (entry.show)
-            entry.show();
-        else
-            display->update();
+        displays[display].marked = false;
+        display->update();
     }
     queueHead = end;
     if (queueHead == queue.size()) {

@@ -41,8 +41,6 @@ public:
     void setTimeSource(std::function<qint64()> source);
 
     void mark(QWidget *display);
-    // How a frame shows a marked display's news; without it the frame updates it whole.
-    void showWith(QWidget *display, std::function<void()> show);
     // A display whose colour alternates with this period (0: it does not blink); the clock
     // marks it at each change of phase.
     void setBlinking(QWidget *display, int periodMs);
@@ -71,7 +69,6 @@ private:
         bool marked = false;
         int blinkPeriodMs = 0;
         int blinkIndex = -1; // in its period's list
-        std::function<void()> show;
     };
     struct BlinkPeriod
     {

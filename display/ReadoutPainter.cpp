@@ -13,6 +13,8 @@
 
 namespace {
 
+// The characters of the readout's two texts.
+constexpr int mostGlyphs = 8;
 // Layouts per display size: blank, digit or minus before the units, a value or none.
 constexpr std::size_t layoutBudget = 16;
 
@@ -68,11 +70,13 @@ QRect clippedToText(const QRect &whole, const QRectF &rect, const QRectF &line)
 
 } // namespace
 
-bool ReadoutPainter::Glyph::samePixels(const Glyph &other) const
+struct ReadoutPainter::Placed
 {
-    return font == other.font && key == other.key && generation == other.generation
-        && at == other.at && part == other.part;
-}
+    const GlyphMask *mask;
+    QPoint at; // the mask's top-left pixel in the widget
+    QRect part; // the mask's pixels that the text's clip leaves, in the mask's own pixels
+    bool outline;
+};
 
 ReadoutPainter::ReadoutPainter(QWidget *display)
 {
@@ -101,19 +105,15 @@ void ReadoutPainter::forget()
 }
 
 void ReadoutPainter::draw(QPainter &painter, const QSize &area, const QString &mainText,
-                          const QString &extraText, ReadoutRange range, Glyphs *composed)
+                          const QString &extraText, ReadoutRange range)
 {
     if (area != layoutArea || fontEpoch != readoutFontEpoch()) {
         forget();
         layoutArea = area;
         fontEpoch = readoutFontEpoch();
     }
-    Glyphs placed;
-    Glyphs &glyphs = composed ? *composed : placed;
-    glyphs.clear();
-    if (measuring && drawComposed(painter, mainText, extraText, range, &glyphs))
+    if (measuring && drawComposed(painter, mainText, extraText, range))
         return;
-    glyphs.clear();
     const MeasuredReadout measured = drawReadout(painter, area, mainText, extraText, range);
     // What was drawn may have loaded glyphs, and large glyphs may be hinted otherwise now.
     readoutGlyphsMayHaveLoaded();
@@ -128,91 +128,61 @@ const ReadoutPainter::Layout *ReadoutPainter::layoutFor(double mainWidth, double
     return nullptr;
 }
 
-// The layout of these texts' widths, where it is known and composes them.
-const ReadoutPainter::Layout *ReadoutPainter::composableLayout(const QString &mainText,
-                                                               const QString &extraText) const
+bool ReadoutPainter::drawComposed(QPainter &painter, const QString &mainText,
+                                  const QString &extraText, ReadoutRange range)
 {
+    if (!maskable(painter))
+        return false;
     double widths[2] = { 0.0, 0.0 };
     const QString *texts[2] = { &mainText, &extraText };
     for (int t = 0; t < 2; ++t) {
         for (const QChar c : *texts[t]) {
             const int glyph = readoutGlyph(c);
             if (glyph < 0 || !measuring->knows(glyph))
-                return nullptr;
+                return false;
             widths[t] += measuring->advance(glyph);
         }
     }
     const Layout *layout = layoutFor(widths[0], widths[1]);
-    return layout && layout->composable ? layout : nullptr;
-}
-
-bool ReadoutPainter::drawComposed(QPainter &painter, const QString &mainText,
-                                  const QString &extraText, ReadoutRange range, Glyphs *composed)
-{
-    if (!maskable(painter))
+    if (!layout || !layout->composable)
         return false;
-    const Layout *layout = placeComposed(mainText, extraText, composed);
-    if (!layout)
+    layout->mainFont->keepBounded();
+    layout->extraFont->keepBounded();
+
+    Placed placed[mostGlyphs];
+    bool loaded = false;
+    const int count = place(*layout, mainText, extraText, placed, &loaded);
+    if (loaded)
+        readoutGlyphsMayHaveLoaded();
+    if (count < 0)
         return false;
     const CoverageTarget target = CoverageTarget::of(painter, layoutArea);
-    for (const Glyph &glyph : *composed) {
-        if (glyph.part.isEmpty())
+    for (int i = 0; i < count; ++i) {
+        const QImage &coverage = placed[i].mask->coverage;
+        const QRect &part = placed[i].part;
+        if (part.isEmpty())
             continue;
         if (target.isValid())
-            target.blendBlack(glyph.mask->coverage, glyph.at, glyph.part);
+            target.blendBlack(coverage, placed[i].at, part);
         else
-            painter.drawImage(glyph.at + glyph.part.topLeft(), glyph.mask->coverage, glyph.part);
+            painter.drawImage(placed[i].at + part.topLeft(), coverage, part);
     }
     drawRangeMark(painter, range, layout->geometry.column);
     return true;
-}
-
-bool ReadoutPainter::composedGlyphs(const QSize &area, const QString &mainText,
-                                    const QString &extraText, Glyphs *glyphs)
-{
-    glyphs->clear();
-    return area == layoutArea && fontEpoch == readoutFontEpoch() && measuring
-        && placeComposed(mainText, extraText, glyphs);
-}
-
-// The glyphs of texts that a known layout composes, and that layout; null where the texts
-// are drawn plainly.
-const ReadoutPainter::Layout *
-ReadoutPainter::placeComposed(const QString &mainText, const QString &extraText, Glyphs *glyphs)
-{
-    const Layout *layout = composableLayout(mainText, extraText);
-    if (!layout)
-        return nullptr;
-    layout->mainFont->keepBounded();
-    layout->extraFont->keepBounded();
-    bool loaded = false;
-    const bool placed = place(*layout, mainText, extraText, glyphs, &loaded);
-    if (loaded)
-        readoutGlyphsMayHaveLoaded();
-    return placed ? layout : nullptr;
-}
-
-void ReadoutPainter::blend(const CoverageTarget &target, const Glyphs &glyphs, const QRect &clip)
-{
-    for (const Glyph &glyph : glyphs) {
-        const QRect part = (glyph.covers() & clip).translated(-glyph.at);
-        if (!part.isEmpty())
-            target.blendBlack(glyph.mask->coverage, glyph.at, part);
-    }
 }
 
 // Each glyph of both texts with its mask where Qt's text layout puts it: the line centred
 // in its rectangle (Qt::AlignCenter, through QFixed), the glyphs one advance after another,
 // cut to the rectangle where the line leaves it, as Qt clips it (small fonts come in steps
 // of a whole point, and their lines often stand out of their rectangles by a pixel). The
-// glyphs placed, or false when the texts must be drawn plainly: a character not yet drawn
-// in its font, a glyph outside the widget, or outlines that share pixels (Qt fills them as
+// number placed, or -1 when the texts must be drawn plainly: a character not yet drawn in
+// its font, a glyph outside the widget, or outlines that share pixels (Qt fills them as
 // one).
-bool ReadoutPainter::place(const Layout &layout, const QString &mainText, const QString &extraText,
-                           Glyphs *placed, bool *loaded) const
+int ReadoutPainter::place(const Layout &layout, const QString &mainText, const QString &extraText,
+                          Placed *placed, bool *loaded) const
 {
     const QRect widget(QPoint(0, 0), layoutArea);
-    placed->clear();
+    int count = 0;
     const QString *texts[2] = { &mainText, &extraText };
     const QRectF *rects[2] = { &layout.geometry.main, &layout.geometry.extra };
     GlyphFont *fonts[2] = { layout.mainFont.get(), layout.extraFont.get() };
@@ -223,7 +193,7 @@ bool ReadoutPainter::place(const Layout &layout, const QString &mainText, const 
         for (const QChar c : *texts[t]) {
             const int glyph = readoutGlyph(c);
             if (!font.knows(glyph))
-                return false;
+                return -1;
             width += font.advance(glyph);
         }
         const double left = rect.x() + (rect.width() - width) / 2.0;
@@ -236,26 +206,23 @@ bool ReadoutPainter::place(const Layout &layout, const QString &mainText, const 
             bool made = false;
             const GlyphMask *mask = font.mask(glyph, x64, y64, &made);
             *loaded = *loaded || (made && !font.drawnAsOutline());
-            if (!mask || placed->size() == mostGlyphs)
-                return false;
+            if (!mask || count == mostGlyphs)
+                return -1;
             const QPoint at = QPoint(wholePixelOf(x64), wholePixelOf(y64)) + mask->offset;
             const QRect whole(at, mask->coverage.size());
             const QRect covers = clippedToText(whole, rect, line);
             if (!covers.isEmpty() && !widget.contains(covers))
-                return false;
-            for (const Glyph &other : *placed) {
-                if (!covers.isEmpty() && (font.drawnAsOutline() || other.outline)
-                    && covers.intersects(other.covers()))
-                    return false;
+                return -1;
+            for (int i = 0; i < count && !covers.isEmpty(); ++i) {
+                if ((font.drawnAsOutline() || placed[i].outline)
+                    && covers.intersects(placed[i].part.translated(placed[i].at)))
+                    return -1;
             }
-            const quint32 key
-                = quint32(glyph) << 12 | quint32(subpixelOf(x64)) << 6 | quint32(subpixelOf(y64));
-            placed->append({ mask, at, covers.translated(-at), font.drawnAsOutline(), &font, key,
-                             mask->generation });
+            placed[count++] = { mask, at, covers.translated(-at), font.drawnAsOutline() };
             x64 += int(std::lround(font.advance(glyph) * 64.0));
         }
     }
-    return true;
+    return count;
 }
 
 // After a plain drawing: the characters' advances in the three fonts, and the layout of
@@ -319,12 +286,12 @@ void ReadoutPainter::learn(QPainter &painter, const QString &mainText, const QSt
 bool ReadoutPainter::samePixels(const Layout &layout, const QString &mainText,
                                 const QString &extraText, const QSize &area) const
 {
-    Glyphs placed;
+    Placed placed[mostGlyphs];
     bool loaded = false;
-    const bool wasPlaced = place(layout, mainText, extraText, &placed, &loaded);
+    const int count = place(layout, mainText, extraText, placed, &loaded);
     if (loaded)
         readoutGlyphsMayHaveLoaded();
-    if (!wasPlaced || area.isEmpty())
+    if (count < 0 || area.isEmpty())
         return false;
     const GlyphFont &font = *layout.mainFont;
     QImage composed(area, QImage::Format_Alpha8);
@@ -332,8 +299,8 @@ bool ReadoutPainter::samePixels(const Layout &layout, const QString &mainText,
     composed.setDotsPerMeterY(qRound(font.dpiY() / 0.0254));
     composed.fill(0);
     QImage plain = composed;
-    for (const Glyph &glyph : placed)
-        addCoverage(composed, glyph.mask->coverage, glyph.at, glyph.part);
+    for (int i = 0; i < count; ++i)
+        addCoverage(composed, placed[i].mask->coverage, placed[i].at, placed[i].part);
     QPainter drawing(&plain);
     drawing.setPen(Qt::black);
     drawing.setFont(layout.mainFont->font());

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "display/CoverageBlend.h"
 #include "display/GlyphMasks.h"
 #include "display/Readout.h"
 
 #include <QObject>
-#include <QRect>
 #include <QSize>
 #include <QString>
-#include <QVarLengthArray>
 
 #include <memory>
 #include <vector>
@@ -33,39 +30,11 @@ class QWidget;
 class ReadoutPainter : public QObject
 {
 public:
-    static constexpr int mostGlyphs = 8; // the characters of the readout's two texts
-
-    // One glyph of a composed readout: its mask, where the mask's top-left pixel lies in the
-    // widget, and the part of the mask that the text's clip leaves. Two glyphs with the same
-    // font, glyph, 64ths, mask generation and place leave the same pixels.
-    struct Glyph
-    {
-        const GlyphMask *mask = nullptr;
-        QPoint at;
-        QRect part; // in the mask's own pixels
-        bool outline = false;
-        const GlyphFont *font = nullptr;
-        quint32 key = 0; // the glyph and its 64ths
-        int generation = 0;
-
-        QRect covers() const { return part.translated(at); }
-        bool samePixels(const Glyph &other) const;
-    };
-    using Glyphs = QVarLengthArray<Glyph, mostGlyphs>;
-
     // Follows the display's font and screen changes.
     explicit ReadoutPainter(QWidget *display);
 
-    // Draws the readout; where it was composed from masks, `composed` (if given) is left
-    // with its glyphs, and is empty otherwise.
     void draw(QPainter &painter, const QSize &area, const QString &mainText,
-              const QString &extraText, ReadoutRange range, Glyphs *composed = nullptr);
-    // The glyphs that draw() would compose for these texts in an area of the size it drew
-    // last, for a painter that it composes for; false where it would draw them plainly.
-    bool composedGlyphs(const QSize &area, const QString &mainText, const QString &extraText,
-                        Glyphs *glyphs);
-    // The glyphs' pixels within `clip` (widget pixels), blended in their order.
-    static void blend(const CoverageTarget &target, const Glyphs &glyphs, const QRect &clip);
+              const QString &extraText, ReadoutRange range);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,12 +49,12 @@ private:
         std::shared_ptr<GlyphFont> extraFont;
         bool composable = false;
     };
+    struct Placed;
+
     bool drawComposed(QPainter &painter, const QString &mainText, const QString &extraText,
-                      ReadoutRange range, Glyphs *composed);
-    const Layout *composableLayout(const QString &mainText, const QString &extraText) const;
-    const Layout *placeComposed(const QString &mainText, const QString &extraText, Glyphs *glyphs);
-    bool place(const Layout &layout, const QString &mainText, const QString &extraText,
-               Glyphs *placed, bool *loaded) const;
+                      ReadoutRange range);
+    int place(const Layout &layout, const QString &mainText, const QString &extraText,
+              Placed *placed, bool *loaded) const;
     void learn(QPainter &painter, const QString &mainText, const QString &extraText,
                const MeasuredReadout &measured);
     bool samePixels(const Layout &layout, const QString &mainText, const QString &extraText,

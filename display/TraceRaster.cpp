@@ -66,12 +66,7 @@ int drawSegmentsDirectly(QPainter &painter, const QSize &area, const QColor &col
         = colour.alpha() == 255 ? DirectImage::of(painter, area) : std::nullopt;
     if (!image)
         return count;
-    return drawSegmentsInto(*image, area, colour.rgba(), lines, count);
-}
-
-int drawSegmentsInto(const DirectImage &image, const QSize &area, QRgb colour, QLine *lines,
-                     int count)
-{
+    const QRgb rgb = colour.rgba();
     const auto inside = [&area](const QPoint &p) {
         return unsigned(p.x()) < unsigned(area.width())
             && unsigned(p.y()) < unsigned(area.height());
@@ -80,7 +75,7 @@ int drawSegmentsInto(const DirectImage &image, const QSize &area, QRgb colour, Q
     for (int i = 0; i < count; ++i) {
         const QLine &line = lines[i];
         if (inside(line.p1()) && inside(line.p2()))
-            drawLine(image, line.p1(), line.p2(), colour);
+            drawLine(*image, line.p1(), line.p2(), rgb);
         else
             lines[left++] = line;
     }

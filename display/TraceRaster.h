@@ -4,7 +4,6 @@
 #include <QLine>
 #include <QSize>
 
-class DirectImage;
 class QPainter;
 
 // Draws one-pixel segments of an opaque colour straight into the image that the painter
@@ -15,6 +14,3 @@ class QPainter;
 // and their number is returned, for the painter to draw.
 int drawSegmentsDirectly(QPainter &painter, const QSize &area, const QColor &colour, QLine *lines,
                          int count);
-// The same into an image known to be open to every segment that lies within `area`.
-int drawSegmentsInto(const DirectImage &image, const QSize &area, QRgb colour, QLine *lines,
-                     int count);

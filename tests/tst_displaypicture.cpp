@@ -757,7 +757,7 @@ void DisplayPictureTest::tracePensDrawTheSamePixels()
 namespace {
 
 // What happens between two values of a sequence.
-enum class Turn { Value, Stale, Latch, Resize, Focus, Grab };
+enum class Turn { Value, Stale, Latch, Resize, Focus };
 
 struct Step
 {
@@ -807,9 +807,6 @@ void DisplayPictureTest::shownAfterValues_data()
     QVector<Step> resize = sequenceOf(10, 1.0);
     resize += { { Turn::Resize, 0.0 } };
     resize += sequenceOf(10, 1.0);
-    QVector<Step> grab = sequenceOf(8, 1.0);
-    grab += { { Turn::Grab, 0.0 } };
-    grab += sequenceOf(8, 1.0);
     const QVector<QSize> sizes = { { 177, 70 }, { 420, 220 }, { 45, 20 }, { 1000, 300 } };
     for (const QSize &size : sizes) {
         const QByteArray name = qPrintable(sizeName(size));
@@ -819,9 +816,7 @@ void DisplayPictureTest::shownAfterValues_data()
         QTest::newRow(name + ", latched alarm midway") << size << latch;
         QTest::newRow(name + ", resized midway") << size << resize;
         QTest::newRow(name + ", focus shown midway") << size << focus;
-        QTest::newRow(name + ", grabbed midway") << size << grab;
     }
-    QTest::newRow("420x220, 600 values") << QSize(420, 220) << sequenceOf(600, 1.5);
 }
 
 // A window's display after each of a sequence of values, each brought by a frame of its
@@ -875,10 +870,6 @@ void DisplayPictureTest::shownAfterValues()
         case Turn::Focus:
             display.widget.setFocusShown(true);
             looks.focused = true;
-            break;
-        case Turn::Grab:
-            // A picture of the display made elsewhere leaves the window's image as it was.
-            display.widget.grab();
             break;
         }
         display.clock.frame();

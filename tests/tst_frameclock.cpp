@@ -119,7 +119,6 @@ private slots:
     void aFrameTakesWhatItsBudgetAllowsOldestFirst();
     void aBlinkMarksTheDisplaysOfItsPeriodOnly();
     void marksAllocateNothing();
-    void aDisplayWithAWayToShowItsNewsIsShownThatWay();
 };
 
 void FrameClockTest::valuesWithinAFramePaintOnce()
@@ -223,28 +222,6 @@ void FrameClockTest::aFrameTakesWhatItsBudgetAllowsOldestFirst()
     shown.clock.frame();
     QCOMPARE(shown.painted(), range(0, 8));
     QCOMPARE(shown.clock.waiting(), 0);
-}
-
-// A frame shows the marked displays that gave the clock a way to show their news that way,
-// and updates the others whole; a blink's marks go the same way.
-void FrameClockTest::aDisplayWithAWayToShowItsNewsIsShownThatWay()
-{
-    ShownWidgets shown(3);
-    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
-    shown.painted();
-    int shows = 0;
-    shown.clock.showWith(shown.widgets[1], [&shows] { ++shows; });
-    for (QWidget *widget : shown.widgets)
-        shown.clock.mark(widget);
-    shown.clock.frame();
-    QCOMPARE(shows, 1);
-    QCOMPARE(shown.painted(), QVector<int>({ 0, 2 }));
-
-    shown.clock.setBlinking(shown.widgets[1], 500);
-    shown.nowMs += 500;
-    shown.clock.frame();
-    QCOMPARE(shows, 2);
-    QCOMPARE(shown.painted(), QVector<int>());
 }
 
 // A change of phase marks the displays of that period; a display that stops blinking, or
