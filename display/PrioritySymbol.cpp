@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPolygonF>
 
 namespace {
@@ -78,10 +79,19 @@ void draw(QPainter &painter, const QRectF &box, int priority)
 
 QPixmap pixmap(int priority, int side)
 {
-    QPixmap symbol(side, side);
+    // Drawn once for each priority and size: the panels' marks and the summary's cells, each
+    // painted again and again, show the same few.
+    const QString key = QStringLiteral("pelun.priority.%1.%2").arg(priority).arg(side);
+    QPixmap symbol;
+    if (QPixmapCache::find(key, &symbol))
+        return symbol;
+    symbol = QPixmap(side, side);
     symbol.fill(Qt::transparent);
-    QPainter painter(&symbol);
-    draw(painter, QRectF(0, 0, side, side), priority);
+    {
+        QPainter painter(&symbol);
+        draw(painter, QRectF(0, 0, side, side), priority);
+    }
+    QPixmapCache::insert(key, symbol);
     return symbol;
 }
 

@@ -106,26 +106,21 @@ void aIC::fitLevelHeader(const AlertLevelTable *table)
     // the layouts alone, where a label that follows its text would lay out the whole window
     // again at each change of level.
     int widest = 0;
+    bool alarms = false;
     if (table) {
-        for (const AlertLevel &level : table->levels)
+        for (const AlertLevel &level : table->levels) {
             widest = std::max(widest, LevelName->fontMetrics().horizontalAdvance(level.Name));
+            alarms = alarms || level.isAlarm();
+        }
     }
     const int side = LevelName->fontMetrics().height();
     LevelName->setFixedSize(widest, side);
     // The priority's mark, too, keeps its place while the values are out of every alarm
-    // level, for the same reason: as wide as the widest mark of the table's priorities.
-    QSize mark;
-    if (table) {
-        for (const AlertLevel &level : table->levels) {
-            if (level.isAlarm()) {
-                const QPixmap symbol = PrioritySymbol::pixmap(level.alarmPriority(), side);
-                mark = mark.expandedTo(symbol.size() / symbol.devicePixelRatio());
-            }
-        }
-    }
+    // level, for the same reason: every priority's symbol is a square of the name's height.
+    const QSize mark = alarms ? QSize(side, side) : QSize();
     priorityMark->setFixedSize(mark);
     QSizePolicy policy = priorityMark->sizePolicy();
-    policy.setRetainSizeWhenHidden(!mark.isEmpty());
+    policy.setRetainSizeWhenHidden(alarms);
     priorityMark->setSizePolicy(policy);
 }
 
