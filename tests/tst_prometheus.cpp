@@ -1,3 +1,4 @@
+#include "AlertmanagerProcess.h"
 #include "ConstantCounter.h"
 #include "IniFile.h"
 #include "LoopbackHttp.h"
@@ -10,9 +11,13 @@
 #include "metrics/MetricsServer.h"
 #include "metrics/MetricsSource.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -48,12 +53,71 @@ ChannelMetrics channel(const QString &module, const QString &id, double value,
     return c;
 }
 
+// How often Prometheus scrapes its targets and evaluates the rules.
+constexpr int evaluationMs = 250;
+
+// The example's rules with every wait ("for") 240 times shorter, a minute as one evaluation,
+// so that an outage is alerted on within a second or two and in the same order: the shortest
+// wait still spans a whole evaluation.
+QByteArray quickRules()
+{
+    QFile file(QStringLiteral(PELUN_EXAMPLES "/prometheus/pelun-rules.yml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QString rules = QString::fromUtf8(file.readAll());
+    // Minutes only: a wait in milliseconds ends in "ms", not in "m".
+    const QRegularExpression wait(QStringLiteral("for: (\\d+)m$"),
+                                  QRegularExpression::MultilineOption);
+    QRegularExpressionMatch match;
+    while ((match = wait.match(rules)).hasMatch())
+        rules.replace(match.capturedStart(), match.capturedLength(),
+                      QStringLiteral("for: %1ms").arg(match.captured(1).toInt() * evaluationMs));
+    return rules.toUtf8();
+}
+
+// What Alertmanager holds of one monitor's outage: the group names of its groups with an
+// alert that notifies (neither inhibited nor silenced), and its alerts that another one
+// inhibits.
+struct Outage
+{
+    QStringList notifying; // "alertname instance" of each such group
+    QStringList inhibited; // "alertname module" of each such alert
+};
+
+Outage outageOf(const QJsonArray &groups, const QString &instance)
+{
+    Outage outage;
+    for (const QJsonValue &group : groups) {
+        const QJsonObject labels = group[QLatin1String("labels")].toObject();
+        if (labels[QLatin1String("instance")].toString() != instance)
+            continue;
+        bool notifies = false;
+        for (const QJsonValue &alert : group[QLatin1String("alerts")].toArray()) {
+            const QJsonObject status = alert[QLatin1String("status")].toObject();
+            if (status[QLatin1String("state")].toString() == QLatin1String("active"))
+                notifies = true;
+            else if (!status[QLatin1String("inhibitedBy")].toArray().isEmpty())
+                outage.inhibited.append(
+                    alert[QLatin1String("labels")][QLatin1String("alertname")].toString()
+                    + QLatin1Char(' ')
+                    + alert[QLatin1String("labels")][QLatin1String("module")].toString());
+        }
+        if (notifies)
+            outage.notifying.append(labels[QLatin1String("alertname")].toString() + QLatin1Char(' ')
+                                    + labels[QLatin1String("instance")].toString());
+    }
+    outage.inhibited.sort();
+    return outage;
+}
+
 } // namespace
 
-// A real Prometheus, started once, scraping two targets: a metrics server serving fixed
-// figures, where what it stores is what was served, to the last bit of each number and the
-// last character of each label; and the monitor against the simulated server, where what it
-// stores of each channel is what the panel shows.
+// A real Prometheus, started once (each start costs it about 5 s), scraping three targets: a
+// metrics server serving fixed figures, where what it stores is what was served, to the last
+// bit of each number and the last character of each label; the monitor against the simulated
+// server, where what it stores of each channel is what the panel shows; and a headless monitor
+// process with its own simulated server, whose outages the example's alert rules and its
+// Alertmanager routing turn into notifications.
 class PrometheusTest : public QObject
 {
     Q_OBJECT
@@ -65,6 +129,8 @@ private slots:
     void labelsAsServed();
     void noValueBeforeTheFirst();
     void valuesAsShown();
+    // Last: it ends its server and its monitor.
+    void serverLossIsOneNotification();
     void cleanupTestCase();
 
 private:
@@ -73,6 +139,8 @@ private:
     // Of the monitor: the one sample's value, or empty.
     QString monitorValueOf(const QString &promql);
     bool startMonitor();
+    bool startRoutedMonitor();
+    QString routedInstance() const { return QStringLiteral("127.0.0.1:%1").arg(routedPort); }
 
     MetricsSnapshot snapshot;
     std::unique_ptr<MetricsServer> server;
@@ -81,6 +149,12 @@ private:
     std::unique_ptr<IniFile> config;
     std::unique_ptr<Monitor> monitor;
     quint16 monitorPort = 0;
+    // The monitor whose alerts are routed, when Alertmanager is there.
+    std::unique_ptr<IniFile> routedFiles;
+    std::unique_ptr<SimProcess> routedSim;
+    std::unique_ptr<QProcess> routedPelun;
+    quint16 routedPort = 0;
+    std::unique_ptr<AlertmanagerProcess> alertmanager;
     std::unique_ptr<PrometheusProcess> prometheus;
 };
 
@@ -101,8 +175,20 @@ void PrometheusTest::initTestCase()
     QVERIFY(server->listen(QHostAddress::LocalHost, 0));
     QVERIFY(startMonitor());
     prometheus = std::make_unique<PrometheusProcess>(QStringLiteral(PELUN_PROMETHEUS));
-    prometheus->setInterval(250);
-    QVERIFY2(prometheus->start({ server->port(), monitorPort }), qPrintable(prometheus->output()));
+    prometheus->setInterval(evaluationMs);
+    QVector<quint16> targets { server->port(), monitorPort };
+    if (!QByteArray(PELUN_ALERTMANAGER).isEmpty()) {
+        QVERIFY(startRoutedMonitor());
+        targets << routedPort;
+        alertmanager = std::make_unique<AlertmanagerProcess>(QStringLiteral(PELUN_ALERTMANAGER),
+                                                             QStringLiteral(PELUN_EXAMPLES));
+        // The receivers' port is free: their notifications are refused, which Alertmanager
+        // only logs, and nothing else on this machine hears them.
+        QVERIFY2(alertmanager->start(freePort()), qPrintable(alertmanager->output()));
+        prometheus->sendAlerts(routedFiles->folder() + QStringLiteral("/pelun-rules.yml"),
+                               alertmanager->port());
+    }
+    QVERIFY2(prometheus->start(targets), qPrintable(prometheus->output()));
     QVERIFY2(prometheus->waitForUp(), qPrintable(prometheus->output()));
 }
 
@@ -126,6 +212,35 @@ bool PrometheusTest::startMonitor()
     if (!monitor->window)
         qWarning("%s", qPrintable(monitor->problem));
     return monitor->window != nullptr;
+}
+
+// The monitor as its own process, headless, with the quicker rules beside its configuration.
+// It has no alert levels: its only alerts are about itself and its channels.
+bool PrometheusTest::startRoutedMonitor()
+{
+    routedFiles = std::make_unique<IniFile>(constantCounterDrivers, QStringLiteral("drivers.ini"));
+    routedFiles->writeBeside(QStringLiteral("Pelun.key"), "routing-0 routing-1\n");
+    routedFiles->writeBeside(QStringLiteral("pelun-rules.yml"), quickRules());
+    routedSim = std::make_unique<SimProcess>(QStringLiteral(KOVRA_SIM_BINARY));
+    if (!routedSim->start({ "--port", "0", "--keys", routedFiles->folder() + "/Pelun.key",
+                            "--config", routedFiles->path() }))
+        return false;
+    routedPort = freePort();
+    if (routedPort == 0)
+        return false;
+    routedFiles->writeBeside(
+        QStringLiteral("Pelun.ini"),
+        "[General]\nKovra IP=127.0.0.1\nKovra Port=" + QByteArray::number(routedSim->port())
+            + "\nKey File=" + routedFiles->folder().toUtf8() + "/Pelun\nMetrics Port="
+            + QByteArray::number(routedPort)
+            // Stale soon after the server's loss, as the quicker rules expect.
+            + "\nStale After=500\n" + constantCounterModules);
+    routedPelun = std::make_unique<QProcess>();
+    routedPelun->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    routedPelun->start(QStringLiteral(PELUN_BINARY),
+                       { QStringLiteral("--headless"), QStringLiteral("-c"),
+                         routedFiles->folder() + QStringLiteral("/Pelun.ini") });
+    return routedPelun->waitForStarted(5000);
 }
 
 std::optional<QVector<PromSample>> PrometheusTest::query(const QString &promql)
@@ -219,9 +334,74 @@ void PrometheusTest::valuesAsShown()
     QVERIFY(monitorValueOf(QStringLiteral("pelun_values_total{module=\"Slow\"}")).toDouble() >= 1);
 }
 
+// When the routed monitor's server dies, its one cause is one notification group, and the
+// stale channels it causes are inhibited; when the monitor dies then, the one group is the
+// monitor's. Only that monitor's groups count: the other targets have alerts of their own.
+void PrometheusTest::serverLossIsOneNotification()
+{
+    if (!alertmanager)
+        QSKIP("prometheus-alertmanager was not found (Debian package prometheus-alertmanager, "
+              "scripts/setup prometheus)");
+    const QString instance = routedInstance();
+    const auto valueOf = [&](const QString &promql) {
+        const auto samples = prometheus->query(promql, 1000);
+        return samples && samples->size() == 1 ? samples->first().value : QString();
+    };
+    QVERIFY(waitUntil(
+        [&] {
+            return valueOf(onTarget(QStringLiteral("pelun_connected"), routedPort))
+                == QLatin1String("1")
+                && valueOf(QStringLiteral("sum(%1)").arg(
+                       onTarget(QStringLiteral("pelun_stale"), routedPort)))
+                == QLatin1String("0");
+        },
+        20000));
+    const auto groups = alertmanager->groups();
+    QVERIFY(groups);
+    QCOMPARE(outageOf(*groups, instance).notifying, QStringList());
+
+    routedSim->stop(SIGKILL);
+    // The monitor goes on, disconnected, and its two channels go stale: one group notifies,
+    // PelunDisconnected, and both stale channels are inhibited by it.
+    const QStringList inhibited { QStringLiteral("PelunChannelStale Fast"),
+                                  QStringLiteral("PelunChannelStale Slow") };
+    Outage outage;
+    const bool settled = waitUntil(
+        [&] {
+            if (const auto now = alertmanager->groups())
+                outage = outageOf(*now, instance);
+            return outage.inhibited == inhibited && !outage.notifying.isEmpty();
+        },
+        60000);
+    QVERIFY2(settled,
+             qPrintable(outage.notifying.join(QLatin1Char(',')) + QLatin1String(" / ")
+                        + outage.inhibited.join(QLatin1Char(','))));
+    QCOMPARE(outage.notifying, QStringList { QStringLiteral("PelunDisconnected ") + instance });
+    QCOMPARE(routedPelun->state(), QProcess::Running);
+
+    // Then the monitor dies too: the one group that notifies is PelunDown.
+    ::kill(routedPelun->processId(), SIGKILL);
+    QVERIFY(routedPelun->waitForFinished(10000));
+    const QStringList down { QStringLiteral("PelunDown ") + instance };
+    QVERIFY2(waitUntil(
+                 [&] {
+                     if (const auto now = alertmanager->groups())
+                         outage = outageOf(*now, instance);
+                     return outage.notifying == down;
+                 },
+                 60000),
+             qPrintable(outage.notifying.join(QLatin1Char(','))));
+}
+
 void PrometheusTest::cleanupTestCase()
 {
     prometheus.reset();
+    alertmanager.reset();
+    if (routedPelun) {
+        routedPelun->kill();
+        routedPelun->waitForFinished(5000);
+    }
+    routedSim.reset();
     monitor.reset();
     sim.reset();
 }

@@ -4,8 +4,7 @@
 #   {"do": "go", "url": URL}            loads the page
 #   {"do": "script", "body": BODY}      runs BODY in the page, answers its value
 #   {"do": "chrome", "body": BODY}      runs BODY in the browser's own context
-#   {"do": "quit"}                      closes the browser and ends
-# Answers are {"value": ...} or {"error": TEXT}.
+# Answers are {"value": ...} or {"error": TEXT}. At the end of its input it closes the browser.
 use strict;
 use warnings;
 use Firefox::Marionette();
@@ -38,11 +37,6 @@ while ( my $line = <STDIN> ) {
             my $value = scalar $firefox->chrome()->script( $request->{body} );
             $firefox->content();
             return { value => $value };
-        }
-        if ( $request->{do} eq 'quit' ) {
-            $firefox->quit();
-            print $json->encode( { value => JSON::PP::true } ), "\n";
-            exit 0;
         }
         return { error => "unknown request $request->{do}" };
     };

@@ -14,6 +14,7 @@ installs them).
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -59,7 +60,7 @@ class FirefoxPage:
         environment.pop("DISPLAY", None)
         self.bridge = subprocess.Popen([PERL, BRIDGE, FIREFOX, "1000", "700"], text=True,
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                       env=environment)
+                                       env=environment, start_new_session=True)
         assert self.ask({"do": "ready"}, answer_only=True) == "ready"
         self.origin = ""
         self.seen = 0
@@ -97,7 +98,10 @@ class FirefoxPage:
         pass
 
     def quit(self):
-        self.ask({"do": "quit"})
+        # The bridge, Firefox and its content processes, in their own process group, ended at
+        # once: a quit through Marionette looks for Firefox's end once a second. The profile
+        # lies under the checks' folder, which is removed after.
+        os.killpg(self.bridge.pid, signal.SIGKILL)
         self.bridge.wait(30)
 
 
