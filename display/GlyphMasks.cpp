@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -46,22 +47,35 @@ QChar characterOf(int glyph)
     return QLatin1Char(alphabet[glyph]);
 }
 
+// The smallest rectangle holding every pixel of some coverage. A large glyph's scratch is
+// mostly empty and searched at every new origin: the rows are searched as bytes, not
+// through QImage's accessors per pixel.
 QRect inkOf(const QImage &image)
 {
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    const auto covered = [](uchar coverage) { return coverage != 0; };
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
         const uchar *row = image.constScanLine(y);
-        int left = 0;
-        while (left < image.width() && row[left] == 0)
-            ++left;
-        if (left == image.width())
+        const uchar *end = row + width;
+        const uchar *first = std::find_if(row, end, covered);
+        if (first == end)
             continue;
-        int right = image.width() - 1;
-        while (row[right] == 0)
-            --right;
-        ink |= QRect(left, y, right - left + 1, 1);
+        const uchar *last = std::find_if(std::make_reverse_iterator(end),
+                                         std::make_reverse_iterator(first + 1), covered)
+                                .base()
+            - 1;
+        left = std::min(left, int(first - row));
+        right = std::max(right, int(last - row));
+        if (top < 0)
+            top = y;
+        bottom = y;
     }
-    return ink;
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
