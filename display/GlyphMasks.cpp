@@ -42,6 +42,14 @@ std::vector<std::shared_ptr<GlyphFont>> &fonts()
     return kept;
 }
 
+// A mask's place among a font's masks: the glyph and the 64ths of its origin, and whether it
+// was taken from a text.
+constexpr quint32 takenFromText = 1u << 16;
+quint32 maskKey(int glyph, int x64, int y64)
+{
+    return quint32(glyph) << 12 | quint32(subpixelOf(x64)) << 6 | quint32(subpixelOf(y64));
+}
+
 QChar characterOf(int glyph)
 {
     return QLatin1Char(alphabet[glyph]);
@@ -138,7 +146,7 @@ const GlyphMask *GlyphFont::mask(int glyph, int x64, int y64, bool *made)
     *made = false;
     const int fractionX = subpixelOf(x64);
     const int fractionY = subpixelOf(y64);
-    const quint32 key = quint32(glyph) << 12 | quint32(fractionX) << 6 | quint32(fractionY);
+    const quint32 key = maskKey(glyph, x64, y64);
     const auto found = masks.find(key);
     if (found != masks.end()
         && (!outline || found->second.generation == readoutGlyphStateGeneration()))
@@ -165,13 +173,40 @@ const GlyphMask *GlyphFont::mask(int glyph, int x64, int y64, bool *made)
     const QRect ink = inkOf(scratch);
     if (!ink.isEmpty() && !scratch.rect().adjusted(1, 1, -1, -1).contains(ink))
         return nullptr;
+    return &keep(key, ink.isEmpty() ? QImage() : scratch.copy(ink), ink.topLeft() - origin);
+}
+
+void GlyphFont::takeMask(int glyph, int x64, int y64, const QImage &drawn, const QRect &region)
+{
+    const quint32 key = maskKey(glyph, x64, y64) | takenFromText;
+    // A null rectangle would copy the whole image.
+    const QImage part = region.isEmpty() ? QImage() : drawn.copy(region);
+    const QRect ink = part.isNull() ? QRect() : inkOf(part);
+    if (ink.isEmpty()) {
+        keep(key, QImage(), QPoint());
+        return;
+    }
+    const QPoint origin(wholePixelOf(x64), wholePixelOf(y64));
+    keep(key, part.copy(ink), region.topLeft() + ink.topLeft() - origin);
+}
+
+const GlyphMask *GlyphFont::takenMask(int glyph, int x64, int y64) const
+{
+    const auto found = masks.find(maskKey(glyph, x64, y64) | takenFromText);
+    return found != masks.end() && found->second.generation == readoutGlyphStateGeneration()
+        ? &found->second
+        : nullptr;
+}
+
+GlyphMask &GlyphFont::keep(quint32 key, const QImage &coverage, QPoint offset)
+{
     GlyphMask &kept = masks[key];
     maskBytes -= kept.coverage.sizeInBytes();
-    kept.coverage = ink.isEmpty() ? QImage() : scratch.copy(ink);
+    kept.coverage = coverage;
     maskBytes += kept.coverage.sizeInBytes();
-    kept.offset = ink.topLeft() - origin;
+    kept.offset = offset;
     kept.generation = readoutGlyphStateGeneration();
-    return &kept;
+    return kept;
 }
 
 void GlyphFont::keepBounded()

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -75,11 +76,20 @@ public:
     // there is none of the current generation. Null when it cannot be made: then the text is
     // drawn plainly. `made` tells whether it was made now.
     const GlyphMask *mask(int glyph, int x64, int y64, bool *made);
+    // Keeps, as the glyph's mask at x64, y64 taken from a text, the coverage that `drawn`
+    // holds within `region` (none for an empty one), where the glyph was drawn in its text
+    // with its origin at x64, y64 of the image: for large glyphs that come out otherwise
+    // drawn alone. Such masks are kept apart from the ones drawn alone.
+    void takeMask(int glyph, int x64, int y64, const QImage &drawn, const QRect &region);
+    // The mask taken from a text, while no glyph has been loaded since; else null.
+    const GlyphMask *takenMask(int glyph, int x64, int y64) const;
     // The masks kept, at most 2 MiB of them: all are forgotten past that (none may be in use
     // while this runs).
     void keepBounded();
 
 private:
+    GlyphMask &keep(quint32 key, const QImage &coverage, QPoint offset);
+
     QFont drawnFont;
     int resolutionX;
     int resolutionY;

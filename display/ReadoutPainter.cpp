@@ -17,6 +17,8 @@ namespace {
 constexpr int mostGlyphs = 8;
 // Layouts per display size: blank, digit or minus before the units, a value or none.
 constexpr std::size_t layoutBudget = 16;
+// Pixels between a large glyph and any other for its mask to be taken from a text's drawing.
+constexpr int glyphsApart = 3;
 
 bool isBlackSolidPen(const QPen &pen)
 {
@@ -76,6 +78,10 @@ struct ReadoutPainter::Placed
     QPoint at; // the mask's top-left pixel in the widget
     QRect part; // the mask's pixels that the text's clip leaves, in the mask's own pixels
     bool outline;
+    GlyphFont *font;
+    int glyph;
+    int x64; // the glyph's origin in 64ths of a widget pixel
+    int y64;
 };
 
 ReadoutPainter::ReadoutPainter(QWidget *display)
@@ -120,9 +126,9 @@ void ReadoutPainter::draw(QPainter &painter, const QSize &area, const QString &m
     learn(painter, mainText, extraText, measured);
 }
 
-const ReadoutPainter::Layout *ReadoutPainter::layoutFor(double mainWidth, double extraWidth) const
+ReadoutPainter::Layout *ReadoutPainter::layoutFor(double mainWidth, double extraWidth)
 {
-    for (const Layout &layout : layouts)
+    for (Layout &layout : layouts)
         if (layout.mainWidth == mainWidth && layout.extraWidth == extraWidth)
             return &layout;
     return nullptr;
@@ -177,7 +183,8 @@ bool ReadoutPainter::drawComposed(QPainter &painter, const QString &mainText,
 // of a whole point, and their lines often stand out of their rectangles by a pixel). The
 // number placed, or -1 when the texts must be drawn plainly: a character not yet drawn in
 // its font, a glyph outside the widget, or outlines that share pixels (Qt fills them as
-// one).
+// one). A layout whose large glyphs' masks come from a drawing of its texts finds them as
+// they were taken, and is drawn plainly once they no longer hold.
 int ReadoutPainter::place(const Layout &layout, const QString &mainText, const QString &extraText,
                           Placed *placed, bool *loaded) const
 {
@@ -204,7 +211,9 @@ int ReadoutPainter::place(const Layout &layout, const QString &mainText, const Q
         for (const QChar c : *texts[t]) {
             const int glyph = readoutGlyph(c);
             bool made = false;
-            const GlyphMask *mask = font.mask(glyph, x64, y64, &made);
+            const GlyphMask *mask = layout.fromText && font.drawnAsOutline()
+                ? font.takenMask(glyph, x64, y64)
+                : font.mask(glyph, x64, y64, &made);
             *loaded = *loaded || (made && !font.drawnAsOutline());
             if (!mask || count == mostGlyphs)
                 return -1;
@@ -218,7 +227,9 @@ int ReadoutPainter::place(const Layout &layout, const QString &mainText, const Q
                     && covers.intersects(placed[i].part.translated(placed[i].at)))
                     return -1;
             }
-            placed[count++] = { mask, at, covers.translated(-at), font.drawnAsOutline() };
+            placed[count++] = {
+                mask, at, covers.translated(-at), font.drawnAsOutline(), &font, glyph, x64, y64
+            };
             x64 += int(std::lround(font.advance(glyph) * 64.0));
         }
     }
@@ -249,9 +260,13 @@ void ReadoutPainter::learn(QPainter &painter, const QString &mainText, const QSt
             widths[t] += measuring->advance(glyph);
         }
     }
-    if (const Layout *known = layoutFor(widths[0], widths[1])) {
+    if (Layout *known = layoutFor(widths[0], widths[1])) {
         known->mainFont->learn(mainText, device);
         known->extraFont->learn(extraText, device);
+        // Its large glyphs' masks were taken from a drawing that glyphs loaded since may
+        // have made otherwise: taken again from this one.
+        if (known->fromText)
+            known->composable = samePixels(*known, mainText, extraText, layoutArea);
         return;
     }
 
@@ -281,11 +296,24 @@ void ReadoutPainter::learn(QPainter &painter, const QString &mainText, const QSt
     layouts.push_back(layout);
 }
 
-// Whether the masks, placed and blended as a paint would, give the coverage of the plain
-// drawing of both texts.
-bool ReadoutPainter::samePixels(const Layout &layout, const QString &mainText,
-                                const QString &extraText, const QSize &area) const
+// The masks, placed and blended as a paint would, onto `blank`.
+QImage ReadoutPainter::composedCoverage(const QImage &blank, const Placed *placed, int count)
 {
+    QImage composed = blank;
+    for (int i = 0; i < count; ++i)
+        addCoverage(composed, placed[i].mask->coverage, placed[i].at, placed[i].part);
+    return composed;
+}
+
+// Whether the masks, placed and blended as a paint would, give the coverage of the plain
+// drawing of both texts. Where they do not, glyphs over 64 pixels that lie well apart take
+// their masks from the plain drawing itself, and are checked again: drawn alone, such a
+// glyph may come out a level or two lighter along some edges than in its text, as FreeType
+// hints its outline after other glyphs. The layout then keeps to those masks.
+bool ReadoutPainter::samePixels(Layout &layout, const QString &mainText, const QString &extraText,
+                                const QSize &area) const
+{
+    layout.fromText = false;
     Placed placed[mostGlyphs];
     bool loaded = false;
     const int count = place(layout, mainText, extraText, placed, &loaded);
@@ -294,13 +322,11 @@ bool ReadoutPainter::samePixels(const Layout &layout, const QString &mainText,
     if (count < 0 || area.isEmpty())
         return false;
     const GlyphFont &font = *layout.mainFont;
-    QImage composed(area, QImage::Format_Alpha8);
-    composed.setDotsPerMeterX(qRound(font.dpiX() / 0.0254));
-    composed.setDotsPerMeterY(qRound(font.dpiY() / 0.0254));
-    composed.fill(0);
-    QImage plain = composed;
-    for (int i = 0; i < count; ++i)
-        addCoverage(composed, placed[i].mask->coverage, placed[i].at, placed[i].part);
+    QImage blank(area, QImage::Format_Alpha8);
+    blank.setDotsPerMeterX(qRound(font.dpiX() / 0.0254));
+    blank.setDotsPerMeterY(qRound(font.dpiY() / 0.0254));
+    blank.fill(0);
+    QImage plain = blank;
     QPainter drawing(&plain);
     drawing.setPen(Qt::black);
     drawing.setFont(layout.mainFont->font());
@@ -308,5 +334,44 @@ bool ReadoutPainter::samePixels(const Layout &layout, const QString &mainText,
     drawing.setFont(layout.extraFont->font());
     drawing.drawText(layout.geometry.extra, Qt::AlignCenter, extraText);
     drawing.end();
-    return composed == plain;
+    if (composedCoverage(blank, placed, count) == plain)
+        return true;
+    if (!takeLargeGlyphs(placed, count, plain))
+        return false;
+    layout.fromText = true;
+    const int again = place(layout, mainText, extraText, placed, &loaded);
+    layout.fromText = again == count && composedCoverage(blank, placed, again) == plain;
+    return layout.fromText;
+}
+
+// The masks of the placed glyphs over 64 pixels taken from `plain`, each from its own pixels
+// and one more around them; whether any had ink. Only where no such glyph is cut by its
+// text's clip and each lies a few pixels apart from every other glyph, so that no pixel of a
+// neighbour can be taken for its own.
+bool ReadoutPainter::takeLargeGlyphs(const Placed *placed, int count, const QImage &plain)
+{
+    QRect regions[mostGlyphs];
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const Placed &large = placed[i];
+        if (!large.outline || large.mask->coverage.isNull())
+            continue;
+        if (large.part != QRect(QPoint(0, 0), large.mask->coverage.size()))
+            return false;
+        const QRect own = large.part.translated(large.at);
+        for (int j = 0; j < count; ++j) {
+            if (j != i && !placed[j].part.isEmpty()
+                && own.adjusted(-glyphsApart, -glyphsApart, glyphsApart, glyphsApart)
+                       .intersects(placed[j].part.translated(placed[j].at)))
+                return false;
+        }
+        regions[i] = own.adjusted(-1, -1, 1, 1) & plain.rect();
+        any = true;
+    }
+    for (int i = 0; any && i < count; ++i) {
+        if (placed[i].outline)
+            placed[i].font->takeMask(placed[i].glyph, placed[i].x64, placed[i].y64, plain,
+                                     regions[i]);
+    }
+    return any;
 }

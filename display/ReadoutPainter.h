@@ -23,7 +23,9 @@ class QWidget;
 // Whatever is new is drawn plainly first: a character or text width never drawn at a size,
 // a display size, font or resolution. That plain drawing measures and loads exactly what
 // the plain readout would, and in the same order, so that FreeType ends in the same state;
-// the layout learnt from it is checked against a plain drawing before it is used. A text
+// the layout learnt from it is checked against a plain drawing before it is used (where
+// glyphs over 64 pixels come out otherwise drawn alone, their masks are taken from that
+// drawing, and taken again from a new one whenever glyphs may have loaded since). A text
 // that stands out of its rectangle is cut to it, as Qt clips it. Painters that could draw
 // other pixels (a scale, a clip, another pen, not a raster image, an image of 16 bits),
 // kerning fonts and large glyphs that would overlap are drawn plainly every time.
@@ -48,6 +50,8 @@ private:
         std::shared_ptr<GlyphFont> mainFont;
         std::shared_ptr<GlyphFont> extraFont;
         bool composable = false;
+        // Its large glyphs' masks are taken from a plain drawing of its texts.
+        bool fromText = false;
     };
     struct Placed;
 
@@ -57,9 +61,11 @@ private:
               Placed *placed, bool *loaded) const;
     void learn(QPainter &painter, const QString &mainText, const QString &extraText,
                const MeasuredReadout &measured);
-    bool samePixels(const Layout &layout, const QString &mainText, const QString &extraText,
+    bool samePixels(Layout &layout, const QString &mainText, const QString &extraText,
                     const QSize &area) const;
-    const Layout *layoutFor(double mainWidth, double extraWidth) const;
+    static QImage composedCoverage(const QImage &blank, const Placed *placed, int count);
+    static bool takeLargeGlyphs(const Placed *placed, int count, const QImage &plain);
+    Layout *layoutFor(double mainWidth, double extraWidth);
     void forget();
 
     QSize layoutArea;
