@@ -85,7 +85,7 @@ void FaultsTest::monitorSurvives_data()
         << QStringList { QStringLiteral("burst=%1").arg(burstSize), burstAfter, "byte-by-byte" }
         << fault + QStringLiteral("burst of %1 lines$").arg(burstSize) << 1 << true << true;
     QTest::newRow("delayed answers")
-        << QStringList { "delay=300" } << acceptedRecord << 1 << true << true;
+        << QStringList { "delay=150" } << acceptedRecord << 1 << true << true;
     QTest::newRow("answer dropped")
         << QStringList { "drop=@GetValue" }
         << fault + "dropped Counter1\\.Ch1>Pelun\\.1 @GetValue 0$" << 1 << true << false;

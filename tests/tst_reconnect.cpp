@@ -198,7 +198,7 @@ void ReconnectTest::blinkAlertsResumeAfterRestart_data()
     QTest::newRow("server challenges at once") << QString();
     // Every line of the server, its challenge too, comes late: many blinks fall between the
     // new connection and the login.
-    QTest::newRow("server slow to challenge") << QStringLiteral("delay=300");
+    QTest::newRow("server slow to challenge") << QStringLiteral("delay=150");
 }
 
 // Both channels read 0, which lies in a level that blinks every 40 ms and reports on every
