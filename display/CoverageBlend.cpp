@@ -19,6 +19,12 @@ quint32 byteMul(quint32 x, quint32 a)
     return x | t;
 }
 
+// A source of opaque black at this coverage is coverage in its alpha and nothing else.
+quint32 blackOver(quint32 destination, quint32 coverage)
+{
+    return (coverage << 24) + byteMul(destination, 255 - coverage);
+}
+
 bool isPremultipliedThirtyTwoBit(QImage::Format format)
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
@@ -28,9 +34,7 @@ bool isPremultipliedThirtyTwoBit(QImage::Format format)
 
 quint32 blendBlackPixel(quint32 destination, int coverage)
 {
-    // A source of opaque black at this coverage is coverage in its alpha and nothing else.
-    const quint32 source = quint32(coverage) << 24;
-    return source + byteMul(destination, 255 - quint32(coverage));
+    return blackOver(destination, quint32(coverage));
 }
 
 bool blendsTextAsCoverage(QPainter &painter)
@@ -84,12 +88,10 @@ void CoverageTarget::blendBlack(const QImage &coverage, QPoint at, const QRect &
     uchar *row = bits + qsizetype(origin.y()) * stride + qsizetype(origin.x()) * 4;
     for (int y = 0; y < height; ++y, mask += maskStride, row += stride) {
         auto *pixels = reinterpret_cast<quint32 *>(row);
-        for (int x = 0; x < width; ++x) {
-            const quint32 c = mask[x];
-            if (c == 255)
-                pixels[x] = 0xff000000u;
-            else if (c != 0)
-                pixels[x] = (c << 24) + byteMul(pixels[x], 255 - c);
-        }
+        // Without a branch for the empty and the full coverage (a byte times 255 and times 0
+        // are exact, so they come out as those branches would write them), the compiler
+        // blends four pixels at once.
+        for (int x = 0; x < width; ++x)
+            pixels[x] = blackOver(pixels[x], mask[x]);
     }
 }

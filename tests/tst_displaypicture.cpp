@@ -525,6 +525,13 @@ void DisplayPictureTest::blendingAsQtBlends()
                                      .arg(qt[x], 8, 16)));
         }
     }
+    // The same mask blended whole, straight into the image's pixels.
+    QPainter direct(&blended);
+    const CoverageTarget target = CoverageTarget::of(direct, blended.size());
+    QVERIFY(target.isValid());
+    target.blendBlack(mask, QPoint(0, 0));
+    direct.end();
+    QVERIFY(blended == drawn);
 }
 
 void DisplayPictureTest::directSegmentsAsQtDrawsThem_data()
