@@ -196,7 +196,7 @@ def run(page, programs, origin, picture):
         taken = state["trace"]["taken"]
         wait("Ramp at value %d on the page" % taken,
              lambda: int(attribute_of(page, "Ramp", "data-taken") or 0) >= taken, 1.0)
-        time.sleep(0.2)
+        time.sleep(0.1)
     # The readout's texts, as the window's display shows them.
     steady = next(c for c in programs.snapshot()["channels"] if c["moduleName"] == "Steady")
     shown = text_of(page, "Steady", ".value").replace("\n", "")
